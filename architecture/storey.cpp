@@ -1,5 +1,6 @@
 #include "architecture/storey.h"
 
+#include "architecture/roof_gen.h"
 #include "architecture/smartline.h"
 #include "curves/pointlist/line.h"
 #include "curves/pointlist/lineenv.h"
@@ -111,17 +112,6 @@ std::vector<CPoint3d> PlanPolygon(CSmartLine& line)
     return pts;
 }
 
-double PolygonArea(const std::vector<CPoint3d>& pts)
-{
-    double twice = 0.0;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        const CPoint3d& a = pts[i];
-        const CPoint3d& b = pts[(i + 1) % pts.size()];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return twice / 2;
-}
-
 // Distance in plan from p to the segment ab.
 double DistanceToSegment(const CPoint3d& p, const CPoint3d& a, const CPoint3d& b)
 {
@@ -190,7 +180,7 @@ StoreyOutlines CollectOutlines(OutlinePieces pieces)
         PlanLoop loop;
         loop.size = PlanSize(*chain);
         loop.polygon = PlanPolygon(*chain);
-        loop.area = std::fabs(PolygonArea(loop.polygon));
+        loop.area = roof::PolygonArea(loop.polygon);
         loop.line = std::move(chain);
         all.push_back(std::move(loop));
     }
@@ -216,8 +206,10 @@ StoreyOutlines CollectOutlines(OutlinePieces pieces)
     for (size_t i = 0; i < all.size(); ++i) {
         if (i == outer)
             out.outer = std::move(all[i].line);
-        else if (depth[i] == 1)
+        else if (depth[i] == 1) {
             out.loops.push_back(std::move(all[i].line));
+            out.polygons.push_back(std::move(all[i].polygon));
+        }
     }
     return out;
 }
@@ -326,18 +318,6 @@ void DropSlabAndReference(CFloor& floor, CVexoDoc* doc, CSolid* slab)
         if (floor.m_Slabs[k].ID == ref.ID && floor.m_Slabs[k].PartID == ref.PartID) floor.m_Slabs.RemoveAt(k);
 }
 
-// Whether an undo step being taken puts the slab (or the ceiling) back: it
-// gives the storey back as it stood before the step, and what the step
-// took away and puts back (a slab past the rooms there are now included)
-// stays as the step had it.
-bool PutBack(const CFloor& floor, const CFigure* slab)
-{
-    if (!slab) return false;
-    for (const CSelectPrim& r : floor.m_PutBack)
-        if (r.ID == slab->m_ID && CPartID::IsEqual(r.PartID, slab->m_PartID)) return true;
-    return false;
-}
-
 // Whether the slab's source line runs round the same plan as the loop.
 bool SameOutline(CSolid& slab, CVexoDoc* doc, const std::vector<CPoint3d>& loop)
 {
@@ -358,20 +338,21 @@ bool SameOutline(CSolid& slab, CVexoDoc* doc, const std::vector<CPoint3d>& loop)
 // in another order, as they do once two houses are joined; the other rooms
 // take the other slabs in order, and null where none is left. The slabs no
 // room took are put in spare.
-std::vector<CSolid*> SlabsOfRooms(CFloor& floor, CVexoDoc* doc, const OutlinePieces& rooms, std::vector<CSolid*>& spare)
+std::vector<CSolid*> SlabsOfRooms(CFloor& floor, CVexoDoc* doc, const StoreyOutlines& outlines,
+                                  std::vector<CSolid*>& spare)
 {
     spare = GetSlabs(floor, doc);
-    std::vector<CSolid*> ofRoom(rooms.size(), nullptr);
-    for (size_t i = 0; i < rooms.size(); ++i) {
-        const std::vector<CPoint3d> loop = PlanPolygon(*rooms[i]);
+    const size_t rooms = outlines.loops.size();
+    std::vector<CSolid*> ofRoom(rooms, nullptr);
+    for (size_t i = 0; i < rooms; ++i) {
         for (auto it = spare.begin(); it != spare.end(); ++it)
-            if (SameOutline(**it, doc, loop)) {
+            if (SameOutline(**it, doc, outlines.polygons[i])) {
                 ofRoom[i] = *it;
                 spare.erase(it);
                 break;
             }
     }
-    for (size_t i = 0; i < rooms.size() && !spare.empty(); ++i)
+    for (size_t i = 0; i < rooms && !spare.empty(); ++i)
         if (!ofRoom[i]) {
             ofRoom[i] = spare.front();
             spare.erase(spare.begin());
@@ -385,9 +366,9 @@ int BuildFromOutlines(CFloor& floor, CVexoDoc* doc, StoreyOutlines& outlines)
 {
     if (!outlines.outer) return 0;
     std::vector<CSolid*> spare;
-    const std::vector<CSolid*> slabs = SlabsOfRooms(floor, doc, outlines.loops, spare);
+    const std::vector<CSolid*> slabs = SlabsOfRooms(floor, doc, outlines, spare);
     for (CSolid* s : spare)
-        if (!PutBack(floor, s)) DropSlabAndReference(floor, doc, s);
+        if (!floor.IsPutBack(s)) DropSlabAndReference(floor, doc, s);
     // Grown outwards: to the left of a line that runs clockwise.
     const double d = outlines.outer->GetWinding() == 1 ? kCeilingRise : -kCeilingRise;
     std::unique_ptr<CSmartLine> grown(outlines.outer->MakeOffset(d, 0));
@@ -407,6 +388,12 @@ int UpdateSlabsFromPieces(CFloor& floor, CVexoDoc* doc, OutlinePieces pieces)
     return BuildFromOutlines(floor, doc, outlines);
 }
 
+void ForgetSlabsTakenAway(CFloor& floor)
+{
+    for (INT_PTR k = floor.m_Slabs.GetSize() - 1; k >= 0; --k)
+        if (floor.IsPutBack(floor.m_Slabs[k]) && !floor.GetFigureOfPrim(&floor.m_Slabs[k])) floor.m_Slabs.RemoveAt(k);
+}
+
 int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc)
 {
     int walls = 0;
@@ -418,9 +405,9 @@ int FitSlabsToWalls(CFloor& floor, CVexoDoc* doc)
     // No outline left: the slabs and the ceiling go, but for what an undo
     // step puts back.
     for (CSolid* s : GetSlabs(floor, doc))
-        if (!PutBack(floor, s)) DropSlabAndReference(floor, doc, s);
+        if (!floor.IsPutBack(s)) DropSlabAndReference(floor, doc, s);
     CSolid* ceiling = GetCeiling(floor, doc);
-    if (ceiling && PutBack(floor, ceiling)) return 0;
+    if (floor.IsPutBack(ceiling)) return 0;
     if (!DropSlab(floor, doc, ceiling)) floor.m_Ceiling = CSelectPrim();
     return 0;
 }

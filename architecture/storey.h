@@ -11,12 +11,13 @@
 // a later update only gives the line its new shape and replays the slab.
 #pragma once
 
+#include "geometry/point3d.h"
+
 #include <memory>
 #include <vector>
 
 class CFigure;
 class CFloor;
-class CPoint3d;
 class CSmartLine;
 class CSolid;
 class CVexoDoc;
@@ -40,6 +41,9 @@ std::unique_ptr<CSmartLine> ChainLoop(OutlinePieces& pieces);
 struct StoreyOutlines {
     std::unique_ptr<CSmartLine> outer;
     OutlinePieces loops;
+    // Each room loop's plan polygon (its approximation at the model
+    // tolerance, not closed), in the order of loops.
+    std::vector<std::vector<CPoint3d>> polygons;
 };
 StoreyOutlines CollectOutlines(OutlinePieces pieces);
 
@@ -92,6 +96,13 @@ int UpdateSlabs(CFloor& floor, CVexoDoc* doc);
 // As UpdateSlabs, with the slabs (and the ceiling) it adds or takes away
 // collected for undo; what the walls' own rebuild adds is not.
 int UpdateSlabsCollecting(CFloor& floor, CVexoDoc* doc);
+
+// After an undo step: the references to slabs the step took away go. Such
+// a slab was made by the step undone, so nothing brings it back; its
+// reference would only be stored with the file, naming nothing. Slabs the
+// step did not touch keep theirs, found or not: an earlier step may still
+// put them back.
+void ForgetSlabsTakenAway(CFloor& floor);
 
 // The storey's slabs made to fit its walls as they stand after walls were
 // taken back: as UpdateSlabs, and with no closed outline (no walls left)

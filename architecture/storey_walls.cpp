@@ -280,12 +280,7 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
     // (built again, a door in it would get new members).
     const auto putBack = [&floor](CSmartWall* w) {
         CSolid* solid = w->GetSolid();
-        if (!solid) return false;
-        for (const CSelectPrim& r : floor.m_PutBack) {
-            if (r.ID == solid->m_ID && CPartID::IsEqual(r.PartID, solid->m_PartID)) return true;
-            if (r.ID == w->m_ID && CPartID::IsEqual(r.PartID, w->m_PartID)) return true;
-        }
-        return false;
+        return solid && (floor.IsPutBack(solid) || floor.IsPutBack(w));
     };
     // The walls put back come with their solids as they were.
     RefitStorey(floor, putBack, false);
@@ -298,6 +293,7 @@ void StoreyUndone(CFloor& floor, CVexoDoc* doc)
         for (CSmartWall* w : walls)
             if (w != back && !putBack(w) && w->MayMeet(back)) w->m_NeedsRebuild = 1;
     }
+    ForgetSlabsTakenAway(floor);
     FinishRefit(floor, doc);
 }
 

@@ -27,6 +27,6 @@ void RelinkStoreyWalls(CFloor& floor, CVexoDoc* doc);
 
 // After an undo step put figures of the storey back: the walls relink and
 // regenerate, their solids and the storey's slabs follow (slabs of rooms the
-// walls no longer close go, and the ceiling with the last wall), the grips
-// re-read their points.
+// walls no longer close go, and the ceiling with the last wall; so do the
+// references to slabs the step took away), the grips re-read their points.
 void StoreyUndone(CFloor& floor, CVexoDoc* doc);

@@ -83,6 +83,34 @@ void CVexoDoc::ReportLoadDamage(const char* text)
 // ---------------------------------------------------------------------------
 // New and empty documents
 
+namespace {
+
+// The layers a new document starts with ("Sketch" hidden).
+void AddDefaultLayers(CVexoDoc& doc)
+{
+    for (const char* name : {"Tmp", "Light Src", "TK", "Sketch", "Dimension"}) {
+        auto* layer = new CLayer(name);
+        if (CString(name) == "Sketch") layer->m_Visible = 0;
+        doc.AddLayer(layer);
+    }
+}
+
+// The storeys a new document starts with: the first, the second at 2700 and
+// the basement at -2200, 2200 high.
+void AddDefaultFloors(CVexoDoc& doc)
+{
+    doc.AddFloor("Первый этаж");
+    CFloor* second = doc.AddFloor("Второй этаж");
+    if (second) second->m_Level = 2700.0;
+    CFloor* basement = doc.AddFloor("Цокольный этаж");
+    if (basement) {
+        basement->m_Level = -2200.0;
+        basement->m_Height = 2200.0;
+    }
+}
+
+}  // namespace
+
 bool CVexoDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument()) return false;
@@ -92,11 +120,7 @@ bool CVexoDoc::OnNewDocument()
     m_NextDraftId = 1;
     SetSystemCoord(CPoint3d(0, 0, 0), CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1));
     m_CurrentLayer = 0;
-    for (const char* name : {"Tmp", "Light Src", "TK", "Sketch", "Dimension"}) {
-        auto* layer = new CLayer(name);
-        if (CString(name) == "Sketch") layer->m_Visible = 0;
-        AddLayer(layer);
-    }
+    AddDefaultLayers(*this);
     if (GetDocumentHooks().HasMainWindow()) {
         GetDocumentHooks().UpdateLayerCombo(this, 1);
         GetDocumentHooks().ResetActiveView(this);
@@ -113,14 +137,7 @@ bool CVexoDoc::OnNewDocument()
         m_CreateDay = 0;
     }
     AddDefaultLights();
-    AddFloor("Первый этаж");
-    CFloor* second = AddFloor("Второй этаж");
-    if (second) second->m_Level = 2700.0;
-    CFloor* basement = AddFloor("Цокольный этаж");
-    if (basement) {
-        basement->m_Level = -2200.0;
-        basement->m_Height = 2200.0;
-    }
+    AddDefaultFloors(*this);
     m_Password.Empty();
     m_ExportPassword.Empty();
     m_UndoRedo->MarkSaved();
@@ -391,6 +408,18 @@ void CVexoDoc::RepairAfterFailedLoad()
     m_CurrentLayer = 0;
     TouchFigureLists();
     RecountIds();
+    // The document stays open with what was read, to be worked on like a
+    // new one. The storeys read so far went with the other parts: it gets
+    // those a new document has, or no house command could build. A file
+    // that is no document at all (a drawing of another kind) fails before
+    // its layers: without a layer every figure drawn or imported into it
+    // would be hidden.
+    if (m_Layers.IsEmpty()) {
+        AddDefaultLayers(*this);
+        if (const CLayer* first = LayerAt(0)) m_CurrentLayer = first->m_Number;
+    }
+    AddDefaultFloors(*this);
+    if (GetDocumentHooks().HasMainWindow()) GetDocumentHooks().UpdateLayerCombo(this, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,15 @@ CFloor::~CFloor()
     for (CFigure* f : m_Dropped) delete f;
 }
 
+bool CFloor::IsPutBack(const CFigure* figure) const { return figure && IsPutBack(CSelectPrim(figure)); }
+
+bool CFloor::IsPutBack(const CSelectPrim& ref) const
+{
+    for (const CSelectPrim& r : m_PutBack)
+        if (r.ID == ref.ID && CPartID::IsEqual(r.PartID, ref.PartID)) return true;
+    return false;
+}
+
 void CFloor::KeepDropped(CFigure* figure)
 {
     if (figure) m_Dropped.push_back(figure);

@@ -58,8 +58,12 @@ public:
     // made to fit what is left (see SetFloorWallGoneHook).
     void ForgetWall(CFigure* wall);
     // While an undo step's storey hook runs: the figures the step put back
-    // (not stored).
+    // (not stored), and those it took away, which the step had made.
     std::vector<CSelectPrim> m_PutBack;
+    // Whether the figure, or the figure the reference names, is one of
+    // m_PutBack; false for null.
+    bool IsPutBack(const CFigure* figure) const;
+    bool IsPutBack(const CSelectPrim& ref) const;
 
 private:
     std::vector<CFigure*> m_Dropped;  // owned

@@ -190,6 +190,16 @@ bool CDxf::Place(CFigure* figure, DWORD layer)
         delete figure;
         return false;
     }
+    // A figure on a layer the document does not have counts as hidden: it
+    // is neither drawn nor taken into the scene's extent. A name the file
+    // does not list gives layer 0, which a document may lack; the figure
+    // goes on the current layer then, or on the first.
+    if (!m_pDoc->Get_Layer_by_ID(layer)) {
+        if (m_pDoc->Get_Layer_by_ID(m_pDoc->m_CurrentLayer))
+            layer = m_pDoc->m_CurrentLayer;
+        else if (CLayer* first = m_pDoc->GetLayerByIndex(0))
+            layer = first->m_Number;
+    }
     figure->SetLayer(layer);
     if (m_pDoc->m_ImportInches == 1)
         figure->Scale(CPoint3d(0, 0, 0), m_dInchFactor, m_dInchFactor, m_dInchFactor);

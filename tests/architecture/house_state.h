@@ -22,6 +22,9 @@ struct HouseState {
     // "table: id name = expression = value", the document's table first,
     // then each storey's.
     std::vector<std::string> params;
+    // Each storey's references as a file stores them: "storey: slab id"
+    // for each slab in order, then "storey: ceiling id".
+    std::vector<std::string> slabRefs;
 };
 
 inline void AddParams(const std::string& owner, CTableParams* table, std::vector<std::string>& out)
@@ -47,6 +50,12 @@ inline HouseState StateOf(CVexoDoc& doc)
     doc.GetFloors(floors);
     for (INT_PTR i = 0; i < floors.GetSize(); ++i)
         if (floors[i]) AddParams(floors[i]->GetName().GetString(), doc.GetParamTable(floors[i]->GetPartID()), s.params);
+    for (INT_PTR i = 0; i < floors.GetSize(); ++i) {
+        if (!floors[i]) continue;
+        const std::string name = floors[i]->GetName().GetString();
+        for (const CSelectPrim& r : floors[i]->m_Slabs) s.slabRefs.push_back(name + ": slab " + std::to_string(r.ID));
+        s.slabRefs.push_back(name + ": ceiling " + std::to_string(floors[i]->m_Ceiling.ID));
+    }
     return s;
 }
 

@@ -551,7 +551,14 @@ TEST_F(DocFile, DamagedFilesAreReportedAndLeaveAConsistentDocument)
                 EXPECT_LT(f->m_ID, back.m_NextFigureId);
             }
         }
-        EXPECT_EQ(back.GetNumPart(0), 0);
+        // What was read of the parts is dropped: the parts are the empty
+        // storeys a new document starts with.
+        CArray<CFloor*> floors;
+        back.GetFloors(floors);
+        EXPECT_EQ(back.GetNumPart(0), 3);
+        ASSERT_EQ(floors.GetSize(), 3);
+        for (CFloor* f : floors) EXPECT_EQ(f->GetNumFigure(1), 0);
+        EXPECT_GT(back.GetNumLayer(1), 0);
         EXPECT_EQ(back.m_ParamTable->GetCount(), 0);
     }
 

@@ -10,6 +10,7 @@
 #include "curves/figures/cubspline.h"
 #include "curves/figures/linefig.h"
 #include "curves/pointlist/lineenv.h"
+#include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
 #include "document/vexodoc.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -1286,3 +1288,102 @@ TEST(DxfProgress, ShowsProgressAndStopsOnRequest)
 }
 
 }  // namespace
+
+namespace {
+
+// A plan as a user draws it elsewhere: an 8000 x 5000 outline from
+// (1000, 1000) with a partition at x 5000 and a door swing of radius 900
+// about (5000, 3000), on a layer "PLAN" that the file does not list.
+std::string PlanDrawing()
+{
+    Pairs p = {{0, "SECTION"}, {2, "ENTITIES"}};
+    const double c[5][2] = {{1000, 1000}, {9000, 1000}, {9000, 6000}, {1000, 6000}, {1000, 1000}};
+    auto line = [&p](double x0, double y0, double x1, double y1) {
+        const Pairs l = {{0, "LINE"},  {8, "PLAN"}, {10, std::to_string(x0)}, {20, std::to_string(y0)},
+                         {30, "0"},    {11, std::to_string(x1)}, {21, std::to_string(y1)}, {31, "0"}};
+        p.insert(p.end(), l.begin(), l.end());
+    };
+    for (int i = 0; i < 4; ++i) line(c[i][0], c[i][1], c[i + 1][0], c[i + 1][1]);
+    line(5000, 1000, 5000, 6000);
+    const Pairs arc = {{0, "ARC"}, {8, "PLAN"}, {10, "5000"}, {20, "3000"}, {30, "0"},
+                       {40, "900"}, {50, "0"},   {51, "90"}};
+    p.insert(p.end(), arc.begin(), arc.end());
+    p.push_back({0, "ENDSEC"});
+    p.push_back({0, "EOF"});
+    return Text(p);
+}
+
+// The imported figures that are shown, and the scene's extent in plan.
+struct Seen {
+    int shown = 0;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+Seen SeenAfterImport(CVexoDoc& doc, const std::string& text)
+{
+    Seen s;
+    const int before = doc.GetNumFigure(0);
+    EXPECT_EQ(CDxf().ImportBytes(text.data(), text.size(), &doc), 0);
+    for (int i = before; i < doc.GetNumFigure(0); ++i)
+        if (CFigure* f = doc.Get_Figure_by_index(i); f && !f->IsHidden()) ++s.shown;
+    // As "Показать все" asks: every kind but the coordinate systems.
+    EXPECT_EQ(doc.GetSizeScene(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), 0x1FE7FFFF, &s.x0, &s.x1,
+                               &s.y0, &s.y1),
+              0);
+    return s;
+}
+
+}  // namespace
+
+// Imported figures are shown and fitted whatever layers the document has:
+// one with its layer 0, one whose layer 0 the user took away, and what a
+// drawing opened as a document leaves (no document at all, so the load
+// fails before any layer). Before, the last two put the figures on the
+// missing layer 0, where they were hidden and "Показать все" fitted the
+// axes alone. A document left by a failed load also gets the storeys a
+// new one has, so the house commands can build on the imported plan.
+TEST(DxfIntoDocument, ImportedFiguresAreShownAndFittedWhateverLayersTheDocumentHas)
+{
+    MessageCapture sink;
+    TestFolder folder("vexo_dxf_layers");
+    const std::string plan = PlanDrawing();
+    const std::string path = folder.File("plan.dxf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << plan;
+    }
+    struct Case {
+        const char* name;
+        std::function<bool(CVexoDoc&)> make;
+    };
+    const Case cases[] = {
+        {"a new document", [](CVexoDoc& d) { return d.OnNewDocument(); }},
+        {"a document without its layer 0",
+         [](CVexoDoc& d) {
+             if (!d.OnNewDocument()) return false;
+             for (int i = 0; i < d.GetNumLayer(1); ++i)
+                 if (CLayer* l = d.GetLayerByIndex(i); l && l->m_Number == 0) {
+                     if (d.RemoveLayerAt(i) != 0) return false;
+                     delete l;
+                     break;
+                 }
+             d.m_CurrentLayer = d.GetLayerByIndex(0)->m_Number;
+             return d.Get_Layer_by_ID(0) == nullptr;
+         }},
+        {"the document a drawing opened as one leaves", [&path](CVexoDoc& d) { return d.OnOpenDocument(path.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVexoDoc doc;
+        ASSERT_TRUE(c.make(doc));
+        const Seen s = SeenAfterImport(doc, plan);
+        EXPECT_EQ(s.shown, 6);
+        // The outline bounds the scene.
+        EXPECT_NEAR(s.x0, 1000, 1e-6);
+        EXPECT_NEAR(s.x1, 9000, 1e-6);
+        EXPECT_NEAR(s.y0, 1000, 1e-6);
+        EXPECT_NEAR(s.y1, 6000, 1e-6);
+        CArray<CFloor*> floors;
+        doc.GetFloors(floors);
+        EXPECT_EQ(floors.GetSize(), 3);
+    }
+}

@@ -616,6 +616,9 @@ TEST_F(HouseUndo, EveryPaletteCommandAndEditIsUndoneToTheExactFiguresAndVolume)
         EXPECT_EQ(after.figures, before.figures);
         EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
         EXPECT_EQ(after.params, before.params);
+        // The storey names the slabs it had, and no slab the undo took away
+        // (a file would keep that reference).
+        EXPECT_EQ(after.slabRefs, before.slabRefs);
         // Made again after the undo, the step finds the names it took free
         // and takes the same ones, asking nothing.
         if (r.steps > 0) {
@@ -699,6 +702,7 @@ TEST_F(HouseUndo, DeletesInTwoJoinedHousesAreUndoneToTheExactFiguresAndVolume)
         const HouseState after = StateOf(*doc);
         EXPECT_EQ(after.figures, before.figures);
         EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
+        EXPECT_EQ(after.slabRefs, before.slabRefs);
     }
 }
 
@@ -813,6 +817,7 @@ TEST_F(HouseUndo, WallsJoiningOrPartingHousesAreUndoneWithTheirSlabs)
         const HouseState after = StateOf(*doc);
         EXPECT_EQ(after.figures, before.figures);
         EXPECT_NEAR(after.volume, before.volume, before.volume * 1e-9);
+        EXPECT_EQ(after.slabRefs, before.slabRefs);
     }
 }
 
