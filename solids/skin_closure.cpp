@@ -341,6 +341,76 @@ bool ReachesMeet(const std::array<double, 6>& b, const std::array<double, 6>& c)
            static_cast<int>(b[2] <= c[3]) & static_cast<int>(c[4] <= b[5]) & static_cast<int>(b[4] <= c[5]);
 }
 
+// The sides whose widened boxes meet a given one, found as testing every
+// side's box would find them and handed over in the order of their numbers,
+// but read from the boxes sorted by where they start on each axis: a box
+// is sought on the axis where the fewest start within reach of it. A box
+// far wider on an axis than most (a cylinder's generator along it) is kept
+// out of that axis's list and tested for every query there.
+class CReachIndex {
+public:
+    explicit CReachIndex(const std::vector<std::array<double, 6>>& reaches) : m_Reaches(reaches)
+    {
+        const size_t n = reaches.size();
+        std::vector<double> widths;
+        for (size_t k = 0; k < 3; ++k) {
+            widths.clear();
+            for (const std::array<double, 6>& r : reaches)
+                if (std::isfinite(r[2 * k + 1] - r[2 * k])) widths.push_back(r[2 * k + 1] - r[2 * k]);
+            double wide = 0.0;
+            if (!widths.empty()) {
+                const auto at = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() * 9 / 10);
+                std::nth_element(widths.begin(), at, widths.end());
+                wide = 4.0 * *at;
+            }
+            m_Starts[k].reserve(n);
+            for (size_t j = 0; j < n; ++j) {
+                const double width = reaches[j][2 * k + 1] - reaches[j][2 * k];
+                if (!(width <= wide)) {
+                    m_Wide[k].push_back(static_cast<int>(j));
+                    continue;
+                }
+                m_Starts[k].emplace_back(reaches[j][2 * k], static_cast<int>(j));
+                m_Widest[k] = std::max(m_Widest[k], width);
+            }
+            std::sort(m_Starts[k].begin(), m_Starts[k].end());
+        }
+    }
+    template <class F>
+    void Meeting(const std::array<double, 6>& b, F&& visit)
+    {
+        using Iter = std::vector<std::pair<double, int>>::const_iterator;
+        Iter from{}, to{};
+        size_t axis = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            const std::vector<std::pair<double, int>>& list = m_Starts[k];
+            const Iter lo = std::lower_bound(list.begin(), list.end(), std::make_pair(b[2 * k] - m_Widest[k], INT_MIN));
+            const Iter hi = std::upper_bound(lo, list.end(), std::make_pair(b[2 * k + 1], INT_MAX));
+            if (k == 0 || (hi - lo) + static_cast<std::ptrdiff_t>(m_Wide[k].size()) <
+                              (to - from) + static_cast<std::ptrdiff_t>(m_Wide[axis].size()))
+                from = lo, to = hi, axis = k;
+        }
+        m_Found.clear();
+        for (Iter at = from; at != to; ++at)
+            if (ReachesMeet(b, m_Reaches[static_cast<size_t>(at->second)])) m_Found.push_back(at->second);
+        for (const int j : m_Wide[axis])
+            if (ReachesMeet(b, m_Reaches[static_cast<size_t>(j)])) m_Found.push_back(j);
+        std::sort(m_Found.begin(), m_Found.end());
+        for (const int j : m_Found) visit(j);
+    }
+
+private:
+    const std::vector<std::array<double, 6>>& m_Reaches;
+    std::array<std::vector<std::pair<double, int>>, 3> m_Starts;
+    std::array<std::vector<int>, 3> m_Wide;
+    std::array<double, 3> m_Widest{0.0, 0.0, 0.0};
+    std::vector<int> m_Found;
+};
+
+// The open sides past which those left open are sought through a
+// CReachIndex rather than against every side's box in turn.
+constexpr size_t kIndexedOpen = 32;
+
 // Each of the long sides with every other side whose widened box meets
 // its own, both ways round (a pair of two long sides once). The other
 // sides are short, so each is sought along the axis on which the long
@@ -663,9 +733,11 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
     // their boxes, which costs less than sorting them all for the search.
     std::vector<std::array<double, 6>> reaches;
     const bool eachWithAll = static_cast<double>(pending.size()) * static_cast<double>(sides.size()) <= kMostEachTests;
+    std::optional<CReachIndex> index;
     if (eachWithAll) {
         reaches.reserve(sides.size());
         for (const SSide& t : sides) reaches.push_back(ReachOf(t, farthest / 2));
+        if (pending.size() >= kIndexedOpen) index.emplace(reaches);
     } else if (sides.size() > kFewSides) {
         std::vector<double> lengths(sides.size());
         for (size_t i = 0; i < sides.size(); ++i) lengths[i] = sides[i].a.DistanceTo(sides[i].b);
@@ -749,7 +821,9 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
             const SSide& side = *s;
             nearby();
             if (!done(i)) {
-                if (eachWithAll) {
+                if (index) {
+                    index->Meeting(reaches[i], pair);
+                } else if (eachWithAll) {
                     const std::array<double, 6>& b = reaches[i];
                     for (size_t j = 0; j < sides.size(); ++j)
                         if (ReachesMeet(b, reaches[j])) pair(static_cast<int>(j));
