@@ -343,10 +343,11 @@ bool ReachesMeet(const std::array<double, 6>& b, const std::array<double, 6>& c)
 
 // The sides whose widened boxes meet a given one, found as testing every
 // side's box would find them and handed over in the order of their numbers,
-// but read from the boxes sorted by where they start on each axis: a box
-// is sought on the axis where the fewest start within reach of it. A box
-// far wider on an axis than most (a cylinder's generator along it) is kept
-// out of that axis's list and tested for every query there.
+// but read from the boxes filed by where they start on each axis (in
+// buckets, by a counting sort): a box is sought on the axis where the
+// fewest start within reach of it. A box far wider on an axis than most (a
+// cylinder's generator along it), or with a bound that is not finite, is
+// kept out of that axis's buckets and tested for every query there.
 class CReachIndex {
 public:
     explicit CReachIndex(const std::vector<std::array<double, 6>>& reaches) : m_Reaches(reaches)
@@ -354,56 +355,81 @@ public:
         const size_t n = reaches.size();
         std::vector<double> widths;
         for (size_t k = 0; k < 3; ++k) {
+            SAxis& axis = m_Axes[k];
             widths.clear();
             for (const std::array<double, 6>& r : reaches)
-                if (std::isfinite(r[2 * k + 1] - r[2 * k])) widths.push_back(r[2 * k + 1] - r[2 * k]);
+                if (std::isfinite(r[2 * k]) && std::isfinite(r[2 * k + 1])) widths.push_back(r[2 * k + 1] - r[2 * k]);
             double wide = 0.0;
             if (!widths.empty()) {
                 const auto at = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() * 9 / 10);
                 std::nth_element(widths.begin(), at, widths.end());
                 wide = 4.0 * *at;
             }
-            m_Starts[k].reserve(n);
+            std::vector<int> filed;
+            filed.reserve(n);
+            double lo = 0.0, hi = 0.0;
             for (size_t j = 0; j < n; ++j) {
-                const double width = reaches[j][2 * k + 1] - reaches[j][2 * k];
-                if (!(width <= wide)) {
-                    m_Wide[k].push_back(static_cast<int>(j));
+                const double from = reaches[j][2 * k], to = reaches[j][2 * k + 1];
+                if (!(std::isfinite(from) && std::isfinite(to) && to - from <= wide)) {
+                    axis.wide.push_back(static_cast<int>(j));
                     continue;
                 }
-                m_Starts[k].emplace_back(reaches[j][2 * k], static_cast<int>(j));
-                m_Widest[k] = std::max(m_Widest[k], width);
+                lo = filed.empty() ? from : std::min(lo, from);
+                hi = filed.empty() ? from : std::max(hi, from);
+                axis.widest = std::max(axis.widest, to - from);
+                filed.push_back(static_cast<int>(j));
             }
-            std::sort(m_Starts[k].begin(), m_Starts[k].end());
+            axis.lo = lo;
+            axis.buckets = std::max<size_t>(1, filed.size() / 4);
+            axis.step = hi > lo ? (hi - lo) / static_cast<double>(axis.buckets) : 1.0;
+            axis.start.assign(axis.buckets + 1, 0);
+            for (const int j : filed) ++axis.start[axis.Bucket(reaches[static_cast<size_t>(j)][2 * k]) + 1];
+            for (size_t q = 0; q < axis.buckets; ++q) axis.start[q + 1] += axis.start[q];
+            axis.order.resize(filed.size());
+            std::vector<size_t> at(axis.start.begin(), axis.start.end() - 1);
+            for (const int j : filed) axis.order[at[axis.Bucket(reaches[static_cast<size_t>(j)][2 * k])]++] = j;
         }
     }
     template <class F>
     void Meeting(const std::array<double, 6>& b, F&& visit)
     {
-        using Iter = std::vector<std::pair<double, int>>::const_iterator;
-        Iter from{}, to{};
-        size_t axis = 0;
+        size_t best = 0, from = 0, to = 0;
         for (size_t k = 0; k < 3; ++k) {
-            const std::vector<std::pair<double, int>>& list = m_Starts[k];
-            const Iter lo = std::lower_bound(list.begin(), list.end(), std::make_pair(b[2 * k] - m_Widest[k], INT_MIN));
-            const Iter hi = std::upper_bound(lo, list.end(), std::make_pair(b[2 * k + 1], INT_MAX));
-            if (k == 0 || (hi - lo) + static_cast<std::ptrdiff_t>(m_Wide[k].size()) <
-                              (to - from) + static_cast<std::ptrdiff_t>(m_Wide[axis].size()))
-                from = lo, to = hi, axis = k;
+            const SAxis& axis = m_Axes[k];
+            const size_t lo = axis.start[axis.Bucket(b[2 * k] - axis.widest)];
+            const size_t hi = axis.start[axis.Bucket(b[2 * k + 1]) + 1];
+            const size_t count = (hi > lo ? hi - lo : 0) + axis.wide.size();
+            if (k == 0 || count < (to - from) + m_Axes[best].wide.size()) best = k, from = lo, to = std::max(lo, hi);
         }
+        const SAxis& axis = m_Axes[best];
         m_Found.clear();
-        for (Iter at = from; at != to; ++at)
-            if (ReachesMeet(b, m_Reaches[static_cast<size_t>(at->second)])) m_Found.push_back(at->second);
-        for (const int j : m_Wide[axis])
+        for (size_t at = from; at < to; ++at)
+            if (ReachesMeet(b, m_Reaches[static_cast<size_t>(axis.order[at])])) m_Found.push_back(axis.order[at]);
+        for (const int j : axis.wide)
             if (ReachesMeet(b, m_Reaches[static_cast<size_t>(j)])) m_Found.push_back(j);
         std::sort(m_Found.begin(), m_Found.end());
         for (const int j : m_Found) visit(j);
     }
 
 private:
+    struct SAxis {
+        double lo = 0.0, step = 1.0, widest = 0.0;
+        size_t buckets = 1;
+        std::vector<size_t> start;  // where each bucket's sides start in order
+        std::vector<int> order;     // the filed sides, bucket by bucket
+        std::vector<int> wide;      // the sides tested for every query
+        // The bucket a start falls in, those before the first and after
+        // the last taken into them: it never decreases as v grows.
+        size_t Bucket(double v) const
+        {
+            const double at = (v - lo) / step;
+            if (!(at > 0.0)) return 0;
+            if (at >= static_cast<double>(buckets - 1)) return buckets - 1;
+            return static_cast<size_t>(at);
+        }
+    };
     const std::vector<std::array<double, 6>>& m_Reaches;
-    std::array<std::vector<std::pair<double, int>>, 3> m_Starts;
-    std::array<std::vector<int>, 3> m_Wide;
-    std::array<double, 3> m_Widest{0.0, 0.0, 0.0};
+    std::array<SAxis, 3> m_Axes;
     std::vector<int> m_Found;
 };
 
