@@ -341,6 +341,102 @@ bool ReachesMeet(const std::array<double, 6>& b, const std::array<double, 6>& c)
            static_cast<int>(b[2] <= c[3]) & static_cast<int>(c[4] <= b[5]) & static_cast<int>(b[4] <= c[5]);
 }
 
+// The sides whose widened boxes meet a given one, found as testing every
+// side's box would find them and handed over in the order of their numbers,
+// but read from the boxes filed by where they start on each axis (in
+// buckets, by a counting sort): a box is sought on the axis where the
+// fewest start within reach of it. A box far wider on an axis than most (a
+// cylinder's generator along it), or with a bound that is not finite, is
+// kept out of that axis's buckets and tested for every query there.
+class CReachIndex {
+public:
+    explicit CReachIndex(const std::vector<std::array<double, 6>>& reaches) : m_Reaches(reaches)
+    {
+        const size_t n = reaches.size();
+        std::vector<double> widths;
+        for (size_t k = 0; k < 3; ++k) {
+            SAxis& axis = m_Axes[k];
+            widths.clear();
+            for (const std::array<double, 6>& r : reaches)
+                if (std::isfinite(r[2 * k]) && std::isfinite(r[2 * k + 1])) widths.push_back(r[2 * k + 1] - r[2 * k]);
+            double wide = 0.0;
+            if (!widths.empty()) {
+                const auto at = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() * 9 / 10);
+                std::nth_element(widths.begin(), at, widths.end());
+                wide = 4.0 * *at;
+            }
+            std::vector<int> filed;
+            filed.reserve(n);
+            double lo = 0.0, hi = 0.0;
+            for (size_t j = 0; j < n; ++j) {
+                const double from = reaches[j][2 * k], to = reaches[j][2 * k + 1];
+                if (!(std::isfinite(from) && std::isfinite(to) && to - from <= wide)) {
+                    axis.wide.push_back(static_cast<int>(j));
+                    continue;
+                }
+                lo = filed.empty() ? from : std::min(lo, from);
+                hi = filed.empty() ? from : std::max(hi, from);
+                axis.widest = std::max(axis.widest, to - from);
+                filed.push_back(static_cast<int>(j));
+            }
+            axis.lo = lo;
+            axis.buckets = std::max<size_t>(1, filed.size() / 4);
+            axis.step = hi > lo ? (hi - lo) / static_cast<double>(axis.buckets) : 1.0;
+            axis.start.assign(axis.buckets + 1, 0);
+            for (const int j : filed) ++axis.start[axis.Bucket(reaches[static_cast<size_t>(j)][2 * k]) + 1];
+            for (size_t q = 0; q < axis.buckets; ++q) axis.start[q + 1] += axis.start[q];
+            axis.order.resize(filed.size());
+            std::vector<size_t> at(axis.start.begin(), axis.start.end() - 1);
+            for (const int j : filed) axis.order[at[axis.Bucket(reaches[static_cast<size_t>(j)][2 * k])]++] = j;
+        }
+    }
+    template <class F>
+    void Meeting(const std::array<double, 6>& b, F&& visit)
+    {
+        size_t best = 0, from = 0, to = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            const SAxis& axis = m_Axes[k];
+            const size_t lo = axis.start[axis.Bucket(b[2 * k] - axis.widest)];
+            const size_t hi = axis.start[axis.Bucket(b[2 * k + 1]) + 1];
+            const size_t count = (hi > lo ? hi - lo : 0) + axis.wide.size();
+            if (k == 0 || count < (to - from) + m_Axes[best].wide.size()) best = k, from = lo, to = std::max(lo, hi);
+        }
+        const SAxis& axis = m_Axes[best];
+        m_Found.clear();
+        for (size_t at = from; at < to; ++at)
+            if (ReachesMeet(b, m_Reaches[static_cast<size_t>(axis.order[at])])) m_Found.push_back(axis.order[at]);
+        for (const int j : axis.wide)
+            if (ReachesMeet(b, m_Reaches[static_cast<size_t>(j)])) m_Found.push_back(j);
+        std::sort(m_Found.begin(), m_Found.end());
+        for (const int j : m_Found) visit(j);
+    }
+
+private:
+    struct SAxis {
+        double lo = 0.0, step = 1.0, widest = 0.0;
+        size_t buckets = 1;
+        std::vector<size_t> start;  // where each bucket's sides start in order
+        std::vector<int> order;     // the filed sides, bucket by bucket
+        std::vector<int> wide;      // the sides tested for every query
+        // The bucket a start falls in, those before the first and after
+        // the last taken into them: it never decreases as v grows.
+        size_t Bucket(double v) const
+        {
+            const double at = (v - lo) / step;
+            if (!(at > 0.0)) return 0;
+            if (at >= static_cast<double>(buckets - 1)) return buckets - 1;
+            return static_cast<size_t>(at);
+        }
+    };
+    const std::vector<std::array<double, 6>>& m_Reaches;
+    std::array<SAxis, 3> m_Axes;
+    std::vector<int> m_Found;
+};
+
+// The open sides past which those left open are sought through a
+// CReachIndex rather than against every side's box in turn.
+constexpr size_t kIndexedOpen = 32;
+
 // Each of the long sides with every other side whose widened box meets
 // its own, both ways round (a pair of two long sides once). The other
 // sides are short, so each is sought along the axis on which the long
@@ -663,9 +759,11 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
     // their boxes, which costs less than sorting them all for the search.
     std::vector<std::array<double, 6>> reaches;
     const bool eachWithAll = static_cast<double>(pending.size()) * static_cast<double>(sides.size()) <= kMostEachTests;
+    std::optional<CReachIndex> index;
     if (eachWithAll) {
         reaches.reserve(sides.size());
         for (const SSide& t : sides) reaches.push_back(ReachOf(t, farthest / 2));
+        if (pending.size() >= kIndexedOpen) index.emplace(reaches);
     } else if (sides.size() > kFewSides) {
         std::vector<double> lengths(sides.size());
         for (size_t i = 0; i < sides.size(); ++i) lengths[i] = sides[i].a.DistanceTo(sides[i].b);
@@ -749,7 +847,9 @@ bool SkinIsClosed(const std::vector<CSurface*>& faces, double chord, SSkinGap* g
             const SSide& side = *s;
             nearby();
             if (!done(i)) {
-                if (eachWithAll) {
+                if (index) {
+                    index->Meeting(reaches[i], pair);
+                } else if (eachWithAll) {
                     const std::array<double, 6>& b = reaches[i];
                     for (size_t j = 0; j < sides.size(); ++j)
                         if (ReachesMeet(b, reaches[j])) pair(static_cast<int>(j));

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -122,6 +123,21 @@ CTrimRegionTest::CTrimRegionTest(const CSurface& surface, const CTrimLineList& g
             }
             l.runs.push_back(box);
         }
+        for (size_t from = 0; from < l.runs.size(); from += kSpan) {
+            const size_t to = std::min(l.runs.size(), from + kSpan);
+            std::array<double, 4> box = l.runs[from];
+            bool number = true;
+            for (size_t r = from; r < to; ++r) {
+                const std::array<double, 4>& run = l.runs[r];
+                for (const double v : run) number = number && !std::isnan(v);
+                box[0] = std::min(box[0], run[0]), box[1] = std::max(box[1], run[1]);
+                box[2] = std::min(box[2], run[2]), box[3] = std::max(box[3], run[3]);
+            }
+            // A run whose box is not a number is never passed over: neither
+            // is its span.
+            if (!number) box[0] = std::numeric_limits<double>::quiet_NaN();
+            l.spans.push_back(box);
+        }
     }
 }
 
@@ -145,13 +161,39 @@ int CTrimRegionTest::Cross(Line& l, double S1, double T1, double midX, double mi
     // elsewhere are passed over whole.
     constexpr double kAway = 2e-6;
     const int segs = n - 1;
-    for (int from = 0; from < segs; from += kRun) {
-        const std::array<double, 4>& box = l.runs[static_cast<size_t>(from / kRun)];
+    // Whether the box lies wholly to one side, beyond kAway. The value at
+    // a corner, rounded as it is, bounds the values at every point of the
+    // box on that side: a span passed over so holds only runs that would
+    // each be passed over.
+    auto aside = [&](const std::array<double, 4>& box) {
         const double c00 = a * box[0] + b * box[2] + c, c10 = a * box[1] + b * box[2] + c;
         const double c01 = a * box[0] + b * box[3] + c, c11 = a * box[1] + b * box[3] + c;
         const bool above = c00 > kAway && c10 > kAway && c01 > kAway && c11 > kAway;
         const bool below = c00 < -kAway && c10 < -kAway && c01 < -kAway && c11 < -kAway;
-        if (above || below) {
+        return above || below;
+    };
+    // A crossing counts only where it lies on the path (to 0.002 along
+    // it): a run whose box lies clear of the path's box holds none. The
+    // box is widened by far more than that, as a crossing with a segment
+    // nearly along the path's line is worked out less closely.
+    const double reach = 0.002 + 1e-2 * (1.0 + Distance2d(S1, T1, midX, midY));
+    const double pathBox[4] = {std::min(S1, midX) - reach, std::max(S1, midX) + reach, std::min(T1, midY) - reach,
+                               std::max(T1, midY) + reach};
+    auto offPath = [&](const std::array<double, 4>& box) {
+        return box[0] > pathBox[1] || box[1] < pathBox[0] || box[2] > pathBox[3] || box[3] < pathBox[2];
+    };
+    constexpr int kSpanSegs = kRun * kSpan;
+    for (int from = 0; from < segs; from += kRun) {
+        if (from % kSpanSegs == 0 && aside(l.spans[static_cast<size_t>(from / kSpanSegs)])) {
+            if (count >= capacity) {
+                ErrorBox("Too many POINT!");
+                break;
+            }
+            from += kSpanSegs - kRun;
+            continue;
+        }
+        const std::array<double, 4>& box = l.runs[static_cast<size_t>(from / kRun)];
+        if (aside(box) || offPath(box)) {
             if (count >= capacity) {
                 ErrorBox("Too many POINT!");
                 break;

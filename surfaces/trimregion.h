@@ -57,8 +57,13 @@ private:
         // included), as x lo, x hi, y lo, y hi: a run wholly to one side of
         // a query's line has no segment that can cross it.
         std::vector<std::array<double, 4>> runs;
+        // The box round each kSpan runs in turn, the same way: a line of
+        // many points crosses a query's line in a few places, and its spans
+        // elsewhere are passed over without reading their runs.
+        std::vector<std::array<double, 4>> spans;
     };
     static constexpr int kRun = 16;
+    static constexpr int kSpan = 8;
     // The crossings of the segment from the query point to the midpoint with
     // one line, as CTrimLine::CrossSegmentST finds them.
     int Cross(Line& line, double S1, double T1, double midX, double midY, double a, double b, double c, SCrossST* out,
