@@ -307,6 +307,10 @@ const SKnownInexact kKnownInexact[] = {
     // Cylinders under 25 mm across (radii up to 12.5 mm): their sides stand
     // on 16 spans of the circle (the chord's count has a floor, not a share
     // of the radius), 2-6e-5 short.
+    // Equal ones crossing at 5 degrees, the tool subtracted: the target's
+    // remainder is a tenth of it, and the sides' shortfall, 2-6e-5 of a
+    // cylinder, comes to 2e-4 of that (at 1 m, on 31 spans, 1e-5).
+    {1e-3, 100.0, "cylinders crossing at 5 degrees, radii equal -", 3e-4},
     {1e-3, 100.0, "cylinders crossing", 1e-4},
     {1e-2, 1.0, "hole through a plate +", 5e-5},
     // From 1 m on: 5e-6 to 2e-5.
@@ -323,9 +327,11 @@ const SKnownInexact* KnownInexact(double L, const std::string& name)
 
 // What the kernel refuses inside its range, by "size name op", with the
 // first line of its message. Every other refusal fails the test; one of
-// these that goes right now is printed (take it off the list). Most are
-// crossings of equal radii, whose curves touch where the two sides are
-// tangent; a tool under 0.001 mm across is refused by the size range.
+// these that goes right now is printed (take it off the list). Left are
+// the subtractions of equal cylinders crossing at 5 degrees under 20 mm
+// (worked on a copy scaled up, with sides on 16 spans), shallow crossings
+// of unequal radii whose end discs cut the other's side, and the largest
+// size; a tool under 0.001 mm across is refused by the size range.
 struct SKnownRefusal {
     const char* label;
     const char* message;
@@ -335,40 +341,20 @@ const SKnownRefusal kKnownRefused[] = {
     {"0.001 hole through a plate +", "Размер тела вне допустимого диапазона (от 0.001 до 1000000 мм)!"},
     {"0.001 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"0.001 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
-    {"0.001 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"0.001 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"0.01 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
-    {"0.01 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"0.01 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"0.1 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"0.1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"1 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"1 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
-    {"1 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"1 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"10 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"10 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"10 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"10 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
-    {"10 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"10 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"100 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"100 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"100 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"100 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"1000 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"100000 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
