@@ -260,10 +260,16 @@ int IntersectEqualCylinders(const CSurface& a, const CSurface& b, double chord, 
         if (down < 0.0) arcs.push_back({pi, 2 * pi});
         else arcs.insert(arcs.end(), {{pi, pi + down}, {2 * pi - down, 2 * pi}});
         for (const auto& [from, to] : arcs) {
+            // A piece cut short at a grid's end, nearly straight unrolled,
+            // still takes a few points: the pieces of the four faces that
+            // meet at its end are told apart by the regions their lines
+            // close, which a single chord skews.
+            constexpr int kFewest = 4;
+            const double shortest = (to - from) / kFewest;
             std::vector<double> phis{from};
             while (phis.back() < to) {
                 const double phi = phis.back();
-                const double step = std::min(stepAt(phi), stepAt(phi + stepAt(phi)));
+                const double step = std::min({stepAt(phi), stepAt(phi + stepAt(phi)), shortest});
                 if (!(step > 0.0)) return fail(0);
                 // Even steps up to the end rather than a sliver before it.
                 const double left = to - phi;

@@ -520,25 +520,28 @@ TEST(SolidBooleanCylinders, EqualEndsMeetOnTheCrossingEllipse)
 // they missed each other by a thousandth of the radius and both operations
 // were refused; at 5 degrees the lines of the sides also start where the
 // sides touch, so their first points said nothing of how the sides cross.
-// The sides of cylinders under 25 mm across stand on 16 spans of their
-// circle, which take 2-6e-5 of a cylinder's volume off each side: that,
-// not of the result, is the tolerance.
+// At 40 mm the ellipse's pieces cut short at the ends were single chords,
+// and the tool's side kept the wrong piece. The sides of cylinders under
+// 25 mm across stand on 16 spans of their circle, which take 2-6e-5 of a
+// cylinder's volume off each side: that, not of the result, is the
+// tolerance.
 TEST(SolidBooleanCylinders, EqualCylindersOfOneLengthCrossAtShallowAngles)
 {
     MessageCapture sink;
-    const double L = 100, r = L / 8;
-    const double cylinder = kPi * r * r * L;
-    for (double degrees : {5.0, 10.0}) {
-        const double common = FiniteCrossingCommon(r, r, L, L, degrees);
-        for (int subtract = 1; subtract >= 0; --subtract) {
-            SCOPED_TRACE(::testing::Message() << degrees << (subtract ? " subtracted" : " united"));
-            auto a = CentredCylinder(r, L, 0.0), b = CentredCylinder(r, L, degrees);
-            ASSERT_TRUE(a && b);
-            CSolid* t = b.release();
-            ASSERT_EQ(subtract ? a->Subtract(t, 0) : a->Unite(t, 0), 0) << Said(sink);
-            double volume = 0.0, area = 0.0;
-            ASSERT_TRUE(MeasureSolidExactly(*a, volume, area, nullptr));
-            EXPECT_NEAR(volume, subtract ? cylinder - common : 2 * cylinder - common, 5e-5 * cylinder);
+    for (double L : {40.0, 100.0})
+        for (double degrees : {5.0, 10.0}) {
+            const double r = L / 8, cylinder = kPi * r * r * L;
+            const double common = FiniteCrossingCommon(r, r, L, L, degrees);
+            for (int subtract = 1; subtract >= 0; --subtract) {
+                SCOPED_TRACE(::testing::Message() << L << " mm at " << degrees
+                                                  << (subtract ? " subtracted" : " united"));
+                auto a = CentredCylinder(r, L, 0.0), b = CentredCylinder(r, L, degrees);
+                ASSERT_TRUE(a && b);
+                CSolid* t = b.release();
+                ASSERT_EQ(subtract ? a->Subtract(t, 0) : a->Unite(t, 0), 0) << Said(sink);
+                double volume = 0.0, area = 0.0;
+                ASSERT_TRUE(MeasureSolidExactly(*a, volume, area, nullptr));
+                EXPECT_NEAR(volume, subtract ? cylinder - common : 2 * cylinder - common, 5e-5 * cylinder);
+            }
         }
-    }
 }
