@@ -550,30 +550,46 @@ private:
     bool m_Bare = false;    // the borrowed lines and no edges
 };
 
-// Whether the two faces meet at the first point of the line the first one
-// took with their normals along one line: there a face rests against the
-// other (a cylinder on a plane) rather than passing through it.
+// Whether the two faces meet along the line the first one took with their
+// normals along one line: there a face rests against the other (a cylinder
+// on a plane) rather than passing through it. The normals are compared at
+// the line's first point and, where they lie along one line there, at a few
+// more along it: a crossing may start where the faces only touch (equal
+// cylinders' crossing ellipses run from the point where the sides touch)
+// and part at a clear angle further on.
 bool MeetTangentially(const CSurface& face, const CTrimLine& line, const CSurface& other,
                       const CTrimLine& otherLine)
 {
     constexpr double kParallelSine = 0.05;
     if (line.m_n < 1 || otherLine.m_n < 1) return false;
-    const CTrimPoint& p = line.m_p[0];
-    const CPoint3d at(p.x, p.y, p.z);
-    int nearest = 0;
-    double best = -1.0;
-    for (int k = 0; k < otherLine.m_n; ++k) {
-        const CTrimPoint& q = otherLine.m_p[k];
-        const double d = at.DistanceTo(CPoint3d(q.x, q.y, q.z));
-        if (best < 0.0 || d < best) best = d, nearest = k;
+    auto tangentAt = [&](int k, bool& known) {
+        known = false;
+        const CTrimPoint& p = line.m_p[k];
+        const CPoint3d at(p.x, p.y, p.z);
+        int nearest = 0;
+        double best = -1.0;
+        for (int j = 0; j < otherLine.m_n; ++j) {
+            const CTrimPoint& q = otherLine.m_p[j];
+            const double d = at.DistanceTo(CPoint3d(q.x, q.y, q.z));
+            if (best < 0.0 || d < best) best = d, nearest = j;
+        }
+        SSurfacePoint a, b;
+        if (face.EvaluateFull(p.s, p.t, a, 3) ||
+            other.EvaluateFull(otherLine.m_p[nearest].s, otherLine.m_p[nearest].t, b, 3))
+            return false;
+        const double la = a.N.Length(), lb = b.N.Length();
+        if (!(la > 0.0) || !(lb > 0.0)) return false;
+        known = true;
+        return a.N.Cross(b.N).Length() < kParallelSine * la * lb;
+    };
+    bool known = false;
+    if (!tangentAt(0, known)) return false;
+    constexpr int kSamples = 4;
+    for (int i = 1; i <= kSamples && line.m_n > 1; ++i) {
+        const int k = static_cast<int>(static_cast<long long>(line.m_n - 1) * i / kSamples);
+        if (!tangentAt(k, known) && known) return false;
     }
-    SSurfacePoint a, b;
-    if (face.EvaluateFull(p.s, p.t, a, 3) ||
-        other.EvaluateFull(otherLine.m_p[nearest].s, otherLine.m_p[nearest].t, b, 3))
-        return false;
-    const double la = a.N.Length(), lb = b.N.Length();
-    if (!(la > 0.0) || !(lb > 0.0)) return false;
-    return a.N.Cross(b.N).Length() < kParallelSine * la * lb;
+    return true;
 }
 
 // Whether the face keeps its grid point: inside the grid and on the kept
@@ -1929,6 +1945,12 @@ int CSolid::BooleanWithOnce(CSolid* tool, int subtract, int op, bool exactClosur
     std::vector<size_t> ownHad(m_Surface.size());
     for (size_t i = 0; i < m_Surface.size(); ++i) ownHad[i] = m_Surface[i]->m_TrimLine.size();
     std::unordered_set<const CTrimLine*> touching;
+    // Where the ends of two equal sides meet on their crossing ellipses,
+    // the lines of all four faces there end on one point.
+    CCommonCorners corners;
+    for (size_t i = 0; i < m_Surface.size(); ++i)
+        for (size_t j = 0; j < work->m_Surface.size(); ++j)
+            if (BoxesMeet(ownBoxes[i], toolBoxes[j])) corners.Take(*m_Surface[i], *work->m_Surface[j]);
     for (size_t i = 0; i < m_Surface.size(); ++i)
         for (size_t j = 0; j < work->m_Surface.size(); ++j) {
             if (!BoxesMeet(ownBoxes[i], toolBoxes[j])) continue;

@@ -1180,6 +1180,7 @@ int CSurface::IntersectSurface(int invertOwn, CSurface* other, int invertOther, 
         return 1;
     }
     PolishSeamEnds(*this, *other, own);
+    EndOnCommonCorners(*this, *other, own);
     // Where the two only touch, neither is cut: each keeps lying wholly on
     // its side of the other there. Two flat faces give their lines from the
     // overlap of their sides, and a line along an edge there is where a

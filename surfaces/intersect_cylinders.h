@@ -5,7 +5,11 @@
 // are known in closed form instead.
 #pragma once
 
+#include "geometry/point3d.h"
 #include "surfaces/paramline.h"
+
+#include <utility>
+#include <vector>
 
 class CSurface;
 
@@ -41,3 +45,35 @@ public:
 private:
     bool m_Was;
 };
+
+// The points where an ellipse of two equal sides whose axes cross leaves
+// both grids at once: there each side's end circle meets the other's, and
+// four faces (the two sides and their end discs) meet in one point. Each of
+// the crossing lines that ends there is found apart from the others, the
+// ellipses in closed form, the discs' lines traced, and they miss each
+// other by a few thousandths of the radius unless they are made to end on
+// the one point. Appends nothing for any other pair.
+void EqualCylinderCorners(const CSurface& a, const CSurface& b, std::vector<CPoint3d>& corners);
+
+// While one lives, EndOnCommonCorners pulls the ends of crossing lines onto
+// the corners it was given, on this thread.
+class CCommonCorners {
+public:
+    CCommonCorners();
+    ~CCommonCorners();
+    CCommonCorners(const CCommonCorners&) = delete;
+    CCommonCorners& operator=(const CCommonCorners&) = delete;
+
+    // Takes the corners of two faces' crossing (EqualCylinderCorners).
+    void Take(const CSurface& a, const CSurface& b);
+
+private:
+    std::vector<std::pair<CPoint3d, double>> m_Corners;  // with the sides' radius
+    std::vector<std::pair<CPoint3d, double>>* m_Was;
+};
+
+// Puts the ends of the crossing lines of a and b (a's parameters first)
+// that lie within a few thousandths of the radius of a corner the living
+// CCommonCorners holds onto that corner: on each grid its foot there, the
+// same for every line that ends there.
+void EndOnCommonCorners(const CSurface& a, const CSurface& b, CLineParamsList& lines);

@@ -3,8 +3,10 @@
 // a block or each other along a line, standing on a face, one inside
 // another. Every result is checked against its analytic volume (or a fine
 // numeric integral of the exact solid) and for being closed.
+#include "crossing_volume.h"
 #include "solids/solid.h"
 #include "solids/solid_measure.h"
+#include "surfaces/intersect_cylinders.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -480,4 +482,66 @@ TEST(SolidBooleanCylinders, ResultCellsAreThoseAFreshTessellationGives)
                     EXPECT_TRUE(SameCells(f.m_Face, fresh->m_Face));
                 }
             }
+}
+
+// Two equal cylinders of one length crossing at their middles at a shallow
+// angle: the ellipse across the acute angle runs out over both sides' ends
+// at the same points, where each side's end circle meets the other's, and
+// there four faces meet (the two sides and their end discs).
+TEST(SolidBooleanCylinders, EqualEndsMeetOnTheCrossingEllipse)
+{
+    const double L = 100, r = L / 8;
+    for (double degrees : {5.0, 10.0}) {
+        SCOPED_TRACE(degrees);
+        auto a = CentredCylinder(r, L, 0.0), b = CentredCylinder(r, L, degrees);
+        ASSERT_TRUE(a && b);
+        std::vector<CPoint3d> corners;
+        EqualCylinderCorners(*a->m_Surface[0], *b->m_Surface[0], corners);
+        // On the bisector of the acute angle, at either end of either side.
+        const double y = L / 2 * std::tan(degrees * kPi / 360.0), z = std::sqrt(r * r - y * y);
+        const CPoint3d want[4] = {{L / 2, y, z}, {L / 2, y, -z}, {-L / 2, -y, z}, {-L / 2, -y, -z}};
+        ASSERT_EQ(corners.size(), 4u);
+        for (const CPoint3d& w : want) {
+            double nearest = 1e300;
+            for (const CPoint3d& c : corners) nearest = std::min(nearest, c.DistanceTo(w));
+            EXPECT_LT(nearest, 1e-9 * L) << w.x << ", " << w.y << ", " << w.z;
+        }
+        // A longer tool leaves its ends beyond the target's: no such point.
+        auto longer = CentredCylinder(r, 1.1 * L, degrees);
+        ASSERT_TRUE(longer);
+        corners.clear();
+        EqualCylinderCorners(*a->m_Surface[0], *longer->m_Surface[0], corners);
+        EXPECT_TRUE(corners.empty());
+    }
+}
+
+// Those crossings cut and united: the lines of the four faces end on the
+// one point, and the result closes on its faces' own edges. Found apart
+// they missed each other by a thousandth of the radius and both operations
+// were refused; at 5 degrees the lines of the sides also start where the
+// sides touch, so their first points said nothing of how the sides cross.
+// At 40 mm the ellipse's pieces cut short at the ends were single chords,
+// and the tool's side kept the wrong piece. The sides of cylinders under
+// 25 mm across stand on 16 spans of their circle, which take 2-6e-5 of a
+// cylinder's volume off each side: that, not of the result, is the
+// tolerance.
+TEST(SolidBooleanCylinders, EqualCylindersOfOneLengthCrossAtShallowAngles)
+{
+    MessageCapture sink;
+    for (double L : {40.0, 100.0})
+        for (double degrees : {5.0, 10.0}) {
+            const double r = L / 8, cylinder = kPi * r * r * L;
+            const double common = FiniteCrossingCommon(r, r, L, L, degrees);
+            for (int subtract = 1; subtract >= 0; --subtract) {
+                SCOPED_TRACE(::testing::Message() << L << " mm at " << degrees
+                                                  << (subtract ? " subtracted" : " united"));
+                auto a = CentredCylinder(r, L, 0.0), b = CentredCylinder(r, L, degrees);
+                ASSERT_TRUE(a && b);
+                CSolid* t = b.release();
+                ASSERT_EQ(subtract ? a->Subtract(t, 0) : a->Unite(t, 0), 0) << Said(sink);
+                double volume = 0.0, area = 0.0;
+                ASSERT_TRUE(MeasureSolidExactly(*a, volume, area, nullptr));
+                EXPECT_NEAR(volume, subtract ? cylinder - common : 2 * cylinder - common, 5e-5 * cylinder);
+            }
+        }
 }

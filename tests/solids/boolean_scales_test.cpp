@@ -9,6 +9,7 @@
 //
 // VEXO_SCALES_VERBOSE=1 prints every operation and its outcome;
 // VEXO_SCALES_ONLY=<words> runs the scenes whose name holds the words.
+#include "crossing_volume.h"
 #include "occt_oracle.h"
 
 #include "solids/solid.h"
@@ -204,71 +205,6 @@ double CrossingCommon(double R, double r, double degrees)
     return 8.0 * sum * h / 3.0 / std::sin(degrees * kPi / 180.0);
 }
 
-// The common volume of two cylinders of their lengths, both centred on the
-// origin: A of radius R and length La along x, B of radius r and length Lb
-// along x turned about z by the angle. At shallow angles each one's end
-// discs cut into the other, and the endless cylinders' volume does not
-// hold. At a height z the line through (., y, z) along x lies in A over
-// |x| <= La / 2 (where y^2 + z^2 <= R^2) and in B over |x cos + y sin| <=
-// Lb / 2 and |x sin - y cos| <= sqrt(r^2 - z^2): the length of the common
-// stretch is piecewise linear in y, integrated exactly between its kinks;
-// over z = r sin(u) Simpson's rule, the integrand smooth but for the kinks'
-// births, to about 1e-10 at 2000 steps.
-double FiniteCrossingCommon(double R, double r, double La, double Lb, double degrees)
-{
-    const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
-    // Lines a y + b: the stretch's lower ends, then its upper ends.
-    struct SLine {
-        double a, b;
-    };
-    auto section = [&](double z) {
-        const double w2 = r * r - z * z, Y2 = R * R - z * z;
-        if (!(w2 > 0.0) || !(Y2 > 0.0)) return 0.0;
-        const double w = std::sqrt(w2), Y = std::sqrt(Y2);
-        const SLine lows[3] = {{0.0, -La / 2}, {c / s, -w / s}, {-s / c, -Lb / (2 * c)}};
-        const SLine highs[3] = {{0.0, La / 2}, {c / s, w / s}, {-s / c, Lb / (2 * c)}};
-        auto length = [&](double y) {
-            double lo = -1e300, hi = 1e300;
-            for (const SLine& l : lows) lo = std::max(lo, l.a * y + l.b);
-            for (const SLine& l : highs) hi = std::min(hi, l.a * y + l.b);
-            return hi - lo;
-        };
-        // Kinks where two ends cross, and where the stretch closes.
-        std::vector<double> at{-Y, Y};
-        std::vector<SLine> all(std::begin(lows), std::end(lows));
-        all.insert(all.end(), std::begin(highs), std::end(highs));
-        for (size_t i = 0; i < all.size(); ++i)
-            for (size_t j = i + 1; j < all.size(); ++j)
-                if (all[i].a != all[j].a) {
-                    const double y = (all[j].b - all[i].b) / (all[i].a - all[j].a);
-                    if (y > -Y && y < Y) at.push_back(y);
-                }
-        std::sort(at.begin(), at.end());
-        double sum = 0.0;
-        for (size_t k = 0; k + 1 < at.size(); ++k) {
-            const double y0 = at[k], y1 = at[k + 1];
-            const double f0 = length(y0), f1 = length(y1);
-            // Between kinks the length is linear; where it changes sign
-            // only its positive part counts.
-            if (f0 >= 0.0 && f1 >= 0.0) sum += 0.5 * (f0 + f1) * (y1 - y0);
-            else if (f0 > 0.0 || f1 > 0.0) {
-                const double pos = std::max(f0, f1), neg = std::min(f0, f1);
-                sum += 0.5 * pos * (y1 - y0) * pos / (pos - neg);
-            }
-        }
-        return sum;
-    };
-    const int n = 2000;
-    const double h = kPi / n;
-    double sum = 0.0;
-    for (int k = 0; k <= n; ++k) {
-        const double u = -kPi / 2 + k * h;
-        const double weight = k == 0 || k == n ? 1.0 : k % 2 ? 4.0 : 2.0;
-        sum += weight * section(r * std::sin(u)) * r * std::cos(u);
-    }
-    return sum * h / 3.0;
-}
-
 // The true volume of a crossing of cylinders at any angle (the ends of
 // each cutting into the other at shallow ones); NaN for the other scenes.
 // The oracle's answer is checked against it: at 30 degrees and radii 3:5
@@ -371,6 +307,10 @@ const SKnownInexact kKnownInexact[] = {
     // Cylinders under 25 mm across (radii up to 12.5 mm): their sides stand
     // on 16 spans of the circle (the chord's count has a floor, not a share
     // of the radius), 2-6e-5 short.
+    // Equal ones crossing at 5 degrees, the tool subtracted: the target's
+    // remainder is a tenth of it, and the sides' shortfall, 2-6e-5 of a
+    // cylinder, comes to 2e-4 of that (at 1 m, on 31 spans, 1e-5).
+    {1e-3, 100.0, "cylinders crossing at 5 degrees, radii equal -", 3e-4},
     {1e-3, 100.0, "cylinders crossing", 1e-4},
     {1e-2, 1.0, "hole through a plate +", 5e-5},
     // From 1 m on: 5e-6 to 2e-5.
@@ -387,9 +327,11 @@ const SKnownInexact* KnownInexact(double L, const std::string& name)
 
 // What the kernel refuses inside its range, by "size name op", with the
 // first line of its message. Every other refusal fails the test; one of
-// these that goes right now is printed (take it off the list). Most are
-// crossings of equal radii, whose curves touch where the two sides are
-// tangent; a tool under 0.001 mm across is refused by the size range.
+// these that goes right now is printed (take it off the list). Left are
+// the subtractions of equal cylinders crossing at 5 degrees under 20 mm
+// (worked on a copy scaled up, with sides on 16 spans), shallow crossings
+// of unequal radii whose end discs cut the other's side, and the largest
+// size; a tool under 0.001 mm across is refused by the size range.
 struct SKnownRefusal {
     const char* label;
     const char* message;
@@ -399,40 +341,20 @@ const SKnownRefusal kKnownRefused[] = {
     {"0.001 hole through a plate +", "Размер тела вне допустимого диапазона (от 0.001 до 1000000 мм)!"},
     {"0.001 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"0.001 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"0.001 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
-    {"0.001 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"0.001 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"0.01 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"0.01 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
-    {"0.01 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"0.01 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"0.1 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"0.1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"0.1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"1 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"1 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"1 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
-    {"1 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"1 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"10 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"10 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"10 cylinders crossing at 10 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
     {"10 cylinders crossing at 10 degrees, radii 3:5 +", "Результат операции получается незамкнутым!"},
-    {"10 cylinders crossing at 20 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"10 cylinders crossing at 20 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"100 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"100 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"100 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"100 cylinders crossing at 10 degrees, radii equal +", "Результат операции получается незамкнутым!"},
-    {"1000 cylinders crossing at 10 degrees, radii equal -", "Результат операции получается незамкнутым!"},
-    {"100000 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii equal -", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii equal +", "Результат операции получается незамкнутым!"},
     {"1e+06 cylinders crossing at 5 degrees, radii 3:5 -", "Результат операции получается незамкнутым!"},
