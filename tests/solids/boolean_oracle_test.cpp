@@ -711,11 +711,18 @@ bool Strict()
 const std::set<std::string> kKnownFaulty = {
     // Given as success with faces that do not close on their own edges
     // (closed only at the cells' chord), so the reports read their volume
-    // off the cells: 1e-5 to 5e-4 off the oracle. In 23 of these the exact
-    // measure cannot follow a trimmed face's edges round (a flat face in
-    // 19, a cylinder side in 3, two general faces in one); in the other 6
-    // every face measures but the vector areas do not cancel, the edges of
-    // neighbouring faces part. Still to be mended.
+    // off the cells: 1e-5 to 5e-4 off the oracle. Still to be mended. By
+    // where they part:
+    // - a line crossing a cylinder's end disc through its middle, where the
+    //   disc's polar grid closes to a point: the line's end there stops
+    //   0.13-0.16 from the middle and its two pieces miss by 2.5e-3
+    //   (17 55 105 159 184, long 4 7 12 47 60, the part), the most;
+    // - a flat face's corner 1e-6 off a general face's, the vector areas
+    //   1-3e-5, just over their bound (10, 86);
+    // - a cut face left with cut-outs but no edges (long 10, long 20);
+    // - the rest one by one (7, 62, 586, long 6 11 31 34 48 50 52); long 50
+    //   has every face measured and no edge end apart by more than 1e-6,
+    //   yet 2.7e-2 of its vector area is left: a face measured wrong.
     "10 A + B",
     "10 A - B",
     "105 A + B",
@@ -724,7 +731,8 @@ const std::set<std::string> kKnownFaulty = {
     "184 A - B - C",
     // Equal cylinders at right angles, one's end in the other's axis
     // plane: the oracle is off here and the numeric integral sides with
-    // us, which hid that the faces do not close.
+    // us, which hid that the faces do not close (as it hid long 52's skin,
+    // open even at the cells).
     "55 A + B",
     "55 A - B",
     "586 A + B",
