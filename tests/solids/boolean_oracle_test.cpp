@@ -12,6 +12,8 @@
 
 #include "solids/solid.h"
 #include "solids/solid_measure.h"
+#include "surfaces/face_measure.h"
+#include "surfaces/surface.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -502,6 +504,75 @@ bool FacesClose(CSolid& s)
     return HasOnlyFlatFacesAndStraightEdges(s) || MeasureSolidExactly(s, volume, area, nullptr);
 }
 
+// Where a skin that does not close on its faces' own edges is open: the
+// faces the exact measure cannot follow, what is left of the vector areas,
+// and the edge ends with no other face's edge point near them (the worst
+// three, by face and kind), for telling the causes apart.
+std::string OpenSkinText(CSolid& s)
+{
+    struct SEnd {
+        CPoint3d at;
+        size_t face;
+        const CTrimLine* line;
+    };
+    std::vector<CTrimLineList> made(s.m_Surface.size());
+    std::vector<std::vector<const CTrimLine*>> edges(s.m_Surface.size());
+    CPoint3d origin;
+    std::string text;
+    for (size_t i = 0; i < s.m_Surface.size(); ++i) {
+        CSurface& f = *s.m_Surface[i];
+        if (!f.m_Edge.empty()) {
+            for (const CTrimLine* e : f.m_Edge) edges[i].push_back(e);
+        } else if (f.m_Cutout.empty()) {
+            for (CTrimLine* b : {f.EdgeAtT(1.0), f.EdgeAtT(f.m_nl), f.EdgeAtS(1.0), f.EdgeAtS(f.m_np)})
+                if (b) made[i].push_back(b), edges[i].push_back(b);
+        }
+    }
+    CPoint3d vectorArea;
+    double area = 0.0;
+    for (size_t i = 0; i < s.m_Surface.size(); ++i) {
+        SFaceMeasure m;
+        if (MeasureFaceExactly(*s.m_Surface[i], origin, m, false)) {
+            text += Fmt("face %zu (kind %d, %zu edges) not measured; ", i, s.m_Surface[i]->m_Type, edges[i].size());
+            continue;
+        }
+        vectorArea += m.vectorArea;
+        area += m.area;
+    }
+    text += Fmt("vector area left %.2e of %.3f", vectorArea.Length() / std::max(area, 1e-300), area);
+    std::vector<SEnd> ends;
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (const CTrimLine* e : edges[i])
+            for (int k : {0, e->GetCount() - 1}) {
+                if (k < 0) continue;
+                const CTrimPoint& p = *e->GetNode(k);
+                ends.push_back({CPoint3d(p.x, p.y, p.z), i, e});
+            }
+    std::vector<std::pair<double, std::string>> open;
+    for (const SEnd& end : ends) {
+        double nearest = 1e300;
+        size_t by = 0;
+        for (size_t j = 0; j < edges.size(); ++j)
+            for (const CTrimLine* e : edges[j]) {
+                if (e == end.line) continue;
+                for (int k = 0; k < e->GetCount(); ++k) {
+                    const CTrimPoint& p = *e->GetNode(k);
+                    const double d = end.at.DistanceTo(CPoint3d(p.x, p.y, p.z));
+                    if (d < nearest) nearest = d, by = j;
+                }
+            }
+        if (nearest > 1e-7)
+            open.push_back({nearest, Fmt("end (%.4f %.4f %.4f) of face %zu (kind %d) %.2e from face %zu (kind %d)",
+                                         end.at.x, end.at.y, end.at.z, end.face, s.m_Surface[end.face]->m_Type,
+                                         nearest, by, s.m_Surface[by]->m_Type)});
+    }
+    std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    text += Fmt("; %zu edge ends apart", open.size());
+    for (size_t k = 0; k < open.size() && k < 3; ++k) text += "; " + open[k].second;
+    for (CTrimLineList& l : made) DeleteTrimLineList(l);
+    return text;
+}
+
 // The solid's volume from its mesh at the fine chord; NaN when it cannot be
 // meshed.
 double MeshVolume(CSolid& s)
@@ -640,14 +711,30 @@ bool Strict()
 const std::set<std::string> kKnownFaulty = {
     // Given as success with faces that do not close on their own edges
     // (closed only at the cells' chord), so the reports read their volume
-    // off the cells: 1e-5 to 5e-4 off the oracle. Found when that check was
-    // added; still to be mended.
+    // off the cells: 1e-5 to 5e-4 off the oracle. Still to be mended. By
+    // where they part:
+    // - a line crossing a cylinder's end disc through its middle, where the
+    //   disc's polar grid closes to a point: the line's end there stops
+    //   0.13-0.16 from the middle and its two pieces miss by 2.5e-3
+    //   (17 55 105 159 184, long 4 7 12 47 60, the part), the most;
+    // - a flat face's corner 1e-6 off a general face's, the vector areas
+    //   1-3e-5, just over their bound (10, 86);
+    // - a cut face left with cut-outs but no edges (long 10, long 20);
+    // - the rest one by one (7, 62, 586, long 6 11 31 34 48 50 52); long 50
+    //   has every face measured and no edge end apart by more than 1e-6,
+    //   yet 2.7e-2 of its vector area is left: a face measured wrong.
     "10 A + B",
     "10 A - B",
     "105 A + B",
     "159 A + B - C",
     "17 A + B - C",
     "184 A - B - C",
+    // Equal cylinders at right angles, one's end in the other's axis
+    // plane: the oracle is off here and the numeric integral sides with
+    // us, which hid that the faces do not close (as it hid long 52's skin,
+    // open even at the cells).
+    "55 A + B",
+    "55 A - B",
     "586 A + B",
     "586 A - B",
     "62 A - B - C",
@@ -664,17 +751,23 @@ const std::set<std::string> kKnownFaulty = {
     "long 47 A + B + C + D",
     "long 48 A + B - C + D",
     "long 50 A - B - C - D - E + F",
+    "long 52 A - B - C - D - E + F",
     "long 6 A + B + C + D - E - F",
     "long 60 A + B - C - D",
     "long 7 A + B - C + D + E + F",
     "part: a cylinder lying on a plate, a slot to its width, cut at its axis A + B + C - D",
 };
-const std::set<std::string> kKnownRefused = {
+
+// Chains the kernel refuses, with the message it must refuse them with: a
+// listed chain refused for another reason fails the run, as does one that
+// comes out wrong; one that goes right is told, so the list shrinks.
+const std::map<std::string, std::string> kKnownRefused = {
 };
 
 struct Outcome {
     std::string verdict;  // "ok", "refused", or what went wrong
     std::string detail;
+    std::string message;  // what a refusal said
     bool fault = false;
     bool refused = false;
 };
@@ -743,6 +836,7 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
         const double was = MeshVolume(before), now = MeshVolume(*target);
         const int faces = before.GetSurfaceCount();
         out.refused = true;
+        out.message = Joined(sink.texts);
         out.detail = Fmt("refused at step %zu (\"%s\"): faces %d -> %d, volume %.3f -> %.3f", i,
                          Joined(sink.texts).c_str(), faces, target->GetSurfaceCount(), was, now);
         // Nothing left is refused, a solid cannot be empty: that is the
@@ -795,7 +889,10 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     // Closed at the cells' chord is not enough: the faces must close on
     // their own edges, or the reports fall back on the cells and read a
     // volume a few thousandths off as if it were right.
-    else if (!FacesClose(*target)) out.verdict = "success with an open skin: its faces do not close";
+    else if (!FacesClose(*target)) {
+        out.verdict = "success with an open skin: its faces do not close";
+        out.detail += "; " + OpenSkinText(*target);
+    }
     else if ((boxArea >= 0 || oracle.ok) && std::fabs(closure.size - referenceArea) > allowedArea)
         out.verdict = "wrong area";
     else if (EdgePointsOffTheirFaces(*target, kEdgeOffFace, &edgeText) > 0) out.verdict = "an edge off its face";
@@ -806,8 +903,18 @@ Outcome RunChain(const Scene& scene, const std::vector<bool>& subtract)
     if (out.verdict == "wrong volume" && boxes < 0) {
         const double integral = IntegralChainVolume(shapes, subtract);
         out.detail += Fmt(", numeric integral %.3f", integral);
-        if (std::fabs(ours - integral) <= allowed && std::fabs(oracle.volume - integral) > allowed)
+        if (std::fabs(ours - integral) <= allowed && std::fabs(oracle.volume - integral) > allowed) {
             out.verdict = "oracle wrong, the numeric integral agrees with ours";
+            // Agreeing with the integral at the volume's tolerance says
+            // nothing of the skin: it must still close, on the faces' own
+            // edges too.
+            if (!IsClosed(closure, allowed, half)) {
+                out.verdict = "open result";
+            } else if (!FacesClose(*target)) {
+                out.verdict = "success with an open skin: its faces do not close";
+                out.detail += "; " + OpenSkinText(*target);
+            }
+        }
     }
     // Where the references cannot judge, the chain is no fault of ours but
     // is shown.
@@ -875,12 +982,16 @@ void RunScenes(const std::vector<Scene>& scenes, bool replay)
             const std::string name = ChainLabel(scene, chain);
             if (kKnownFaulty.count(name) && !out.fault) {
                 std::printf("mended (take it off the known faults): %s", text.c_str());
-            } else if (kKnownRefused.count(name) && !out.refused) {
+            } else if (kKnownRefused.count(name) && !out.refused && !out.fault) {
                 std::printf("mended (take it off the known refusals): %s", text.c_str());
             }
             if (out.refused && !out.fault && !kKnownRefused.count(name)) {
                 ++unlisted;
                 if (strict) ADD_FAILURE() << "refused, not among the known refusals: " << text;
+            } else if (out.refused && !out.fault && out.message.rfind(kKnownRefused.at(name), 0) != 0) {
+                // Refused for another reason than the listed one.
+                ++unlisted;
+                if (strict) ADD_FAILURE() << "refused, but not with \"" << kKnownRefused.at(name) << "\": " << text;
             }
             if (!out.fault) {
                 if (out.refused) std::printf("refusal, %s", text.c_str());
