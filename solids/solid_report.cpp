@@ -170,16 +170,29 @@ bool CSolid::HasVolume() const { return !IsMeshSolid() || m_CellFace.EnclosesVol
 
 namespace {
 
-// The measure from the faces is checked against the cells the caller's
-// chord gives (made afresh, as the measure always made them). Where the
-// faces' edges do not bound them as the measure reads them it parts from
-// the cells by more than their chord explains, and the cells' answer
-// stands; a coarse chord is allowed more.
+// The measure from the faces is checked against the solid's cells at one
+// chord, whatever chord the caller asks at, so that the answer does not
+// change with it. Where the faces' edges do not bound them as the measure
+// reads them (a face left by a Boolean holding a stretch of its boundary
+// twice, which its cut-outs and so its cells do not) it parts from the cells
+// by far more than their chord explains, and the cells' answer stands. The
+// chord is fine enough that the cells of a small curved solid stay within
+// the agreement (at 0.1 a 20 mm cylinder's fall 1.6e-3 short, a ring's
+// 3.5e-3), and grows with a solid of over a metre, whose faces could not
+// otherwise be cut into cells at all.
 constexpr double kCheckAgreement = 1e-3;
 
-bool Agree(double exact, double cells, double tolerance)
+double CheckChord(CSolid& solid)
 {
-    return std::fabs(exact - cells) <= kCheckAgreement * std::max(1.0, tolerance / 0.1) * std::fabs(cells);
+    CBoundBox box;
+    solid.GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
+    if (box.IsEmpty()) return 0.01;
+    return std::max(0.01, 1e-5 * std::hypot(box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin));
+}
+
+bool Agree(double exact, double cells)
+{
+    return std::fabs(exact - cells) <= kCheckAgreement * std::fabs(cells);
 }
 
 // A solid smaller than the kernel's own lengths suit is measured on a copy
@@ -250,10 +263,12 @@ double CSolid::MeasureVolume(double tolerance)
             for (CSurface* f : m_Surface) add(f->m_Face);
         return volume;
     };
-    const double cells = cellVolume(tolerance);
-    if (IsMeshSolid() || m_Surface.empty() || HasOnlyFlatFacesAndStraightEdges(*this)) return cells;
+    if (IsMeshSolid() || m_Surface.empty() || HasOnlyFlatFacesAndStraightEdges(*this)) return cellVolume(tolerance);
+    // The faces' measure where the cells bear it out: the caller's chord
+    // changes nothing in the answer.
+    const double cells = cellVolume(CheckChord(*this));
     double exact = 0.0, area = 0.0;
-    if (MeasureSolidExactly(*this, exact, area, nullptr) && Agree(exact, cells, tolerance)) return exact;
+    if (MeasureSolidExactly(*this, exact, area, nullptr) && Agree(exact, cells)) return exact;
     return cells;
 }
 
@@ -280,13 +295,12 @@ double CSolid::GetArea2D()
 double CSolid::MeasureArea()
 {
     if (IsMeshSolid()) return m_CellFace.GetArea();
-    if (MeasureCells(CSurface::kAreaTolerance)) return 0.0;
+    if (MeasureCells(CheckChord(*this))) return 0.0;
     double area = 0.0;
     for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
     if (HasOnlyFlatFacesAndStraightEdges(*this)) return area;
     double volume = 0.0, exact = 0.0;
-    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, CSurface::kAreaTolerance))
-        return exact;
+    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area)) return exact;
     return area;
 }
 

@@ -6,9 +6,11 @@
 #include "geometry/geomfunc.h"
 #include "platform/messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <vector>
 
 int SideOfTrimLine(const CSurface& surface, double s, double t, const CTrimLine& line)
 {
@@ -91,6 +93,43 @@ CTrimLine* ProjectSplineOnSurface(CSurface* surface, const CPoint3d* points, int
     return line.release();
 }
 
+CTrimLine* ProjectNodesOnSurface(CSurface* surface, const CPoint7d* nodes, int n)
+{
+    if (!surface || !nodes || n < 2) return nullptr;
+    SParamRange range;
+    surface->GetParamRange(range, 0);
+    std::vector<CPoint3d> points(static_cast<size_t>(n));
+    double size = 0.0;
+    bool tangents = false;
+    for (int i = 0; i < n; ++i) {
+        points[static_cast<size_t>(i)] = nodes[i].Point();
+        size = std::max(size, nodes[i].Point().DistanceTo(nodes[0].Point()));
+        tangents = tangents || nodes[i].Tangent().Length() > 0.5;
+    }
+    std::unique_ptr<CTrimLine> line = ProjectChain(*surface, points.data(), n, range);
+    if (!line) return nullptr;
+    line->m_type = 0;
+    // A curve lying on the surface keeps its own spline between the nodes;
+    // a spline fitted afresh through its points would part from it there
+    // (and from a face standing on the same curve) by up to its sag.
+    bool onSurface = tangents && n > 2;
+    for (int i = 0; i < n && onSurface; ++i) {
+        const CTrimPoint& p = *line->GetNode(i);
+        onSurface = CPoint3d(p.x, p.y, p.z).DistanceTo(points[static_cast<size_t>(i)]) <= 1e-9 * std::max(1.0, size);
+    }
+    if (!onSurface) {
+        line->ResetSpline();
+        return line.release();
+    }
+    for (int i = 0; i < n; ++i) {
+        CTrimPoint* p = line->GetNode(i);
+        p->x = nodes[i].x, p->y = nodes[i].y, p->z = nodes[i].z;
+        p->tx = nodes[i].tx, p->ty = nodes[i].ty, p->tz = nodes[i].tz;
+        p->p = nodes[i].s - nodes[0].s;
+    }
+    return line.release();
+}
+
 CTrimLine* ProjectPointsOnSurface(CSurface* surface, const CPoint3d* points, int n, const CPoint3d& control)
 {
     if (!surface || !points || n < 1) return nullptr;
@@ -120,5 +159,5 @@ void InstallSurfaceCurveHooks()
     CurveConversionHooks hooks = GetCurveConversionHooks();
     hooks.trimLineOnSurface = &ProjectPointsOnSurface;
     SetCurveConversionHooks(hooks);
-    SetSegmentTrimLineHook(&ProjectSplineOnSurface);
+    SetSegmentTrimLineHook(&ProjectNodesOnSurface);
 }

@@ -3,7 +3,7 @@
 // hooks, which the program installs at start-up.
 #pragma once
 
-#include "geometry/point3d.h"
+#include "geometry/point7d.h"
 
 class CSurface;
 class CTrimLine;
@@ -18,6 +18,12 @@ CTrimLine* ProjectPointsOnSurface(CSurface* surface, const CPoint3d* points, int
 // surface, each from the previous one's (s, t), with no trim side. Null on
 // failure, with the message shown; the caller owns the result.
 CTrimLine* ProjectSplineOnSurface(CSurface* surface, const CPoint3d* points, int n);
+
+// The same through a curve's own nodes (point, unit tangent, arc length):
+// where every node lies on the surface the trim line keeps the curve's
+// tangents and lengths, so that it runs along the very curve between them;
+// otherwise it is fitted through the projected points as above.
+CTrimLine* ProjectNodesOnSurface(CSurface* surface, const CPoint7d* nodes, int n);
 
 // The side of the grid point (s, t) relative to the line in the surface's
 // natural parameters: 0 right, 1 left, 2 on it or undefined.

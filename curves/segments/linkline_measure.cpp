@@ -4,6 +4,7 @@
 
 #include "curves/pointlist/line.h"
 #include "curves/segments/linkline_surface.h"
+#include "curves/segments/spline.h"
 #include "geometry/geomfunc.h"
 #include "geometry/line2p.h"
 #include "geometry/plane.h"
@@ -11,6 +12,7 @@
 #include "platform/messages.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace {
@@ -410,6 +412,19 @@ CTrimLine* CLinkLine::MakeTrimLine(CSurface* surface) const
     if (GetLinkStart().DistanceTo(GetLinkEnd()) < 0.02) return nullptr;
     const SegmentTrimLineFn project = GetSegmentTrimLineHook();
     if (!project) return nullptr;
-    const CPoint3d ends[2] = {GetLinkStart(), GetLinkEnd()};
-    return project(surface, ends, 2);
+    if (IsStraight()) {
+        const CPoint7d ends[2] = {CPoint7d(GetLinkStart(), CPoint3d(), 0.0), CPoint7d(GetLinkEnd(), CPoint3d(), 0.0)};
+        return project(surface, ends, 2);
+    }
+    // A curved segment's trim line follows the segment's own spline, the
+    // one a face standing on the segment is built from: through its two ends
+    // alone it would run straight across the curve.
+    std::unique_ptr<CLinkLine> form;
+    const auto* spline = dynamic_cast<const CSpline*>(this);
+    if (!spline) {
+        form.reset(ToSpline());
+        spline = dynamic_cast<const CSpline*>(form.get());
+    }
+    if (!spline || spline->m_n7 < 2) return nullptr;
+    return project(surface, spline->m_p7, spline->m_n7);
 }

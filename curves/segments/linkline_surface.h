@@ -3,13 +3,16 @@
 // lines give nothing.
 #pragma once
 
-#include "geometry/point3d.h"
+#include "geometry/point7d.h"
 
 class CSurface;
 class CTrimLine;
 
-// A spline trim line (type 0) through the points projected onto the
-// surface, with no trim side; null on failure, with the message shown.
-using SegmentTrimLineFn = CTrimLine* (*)(CSurface* surface, const CPoint3d* points, int n);
+// A spline trim line (type 0) through the nodes projected onto the surface,
+// with no trim side; null on failure, with the message shown. Nodes with
+// tangents are a curve's own spline (point, unit tangent, arc length): where
+// they lie on the surface the trim line keeps that curve between them
+// instead of fitting its own through the points.
+using SegmentTrimLineFn = CTrimLine* (*)(CSurface* surface, const CPoint7d* nodes, int n);
 void SetSegmentTrimLineHook(SegmentTrimLineFn fn);
 SegmentTrimLineFn GetSegmentTrimLineHook();

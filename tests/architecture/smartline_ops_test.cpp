@@ -195,7 +195,7 @@ TEST_F(SmartLineOps, TrimLinesForEverySegmentAndFillet)
     static std::vector<std::pair<CPoint3d, CPoint3d>> ends;
     ends.clear();
     const SegmentTrimLineFn before = GetSegmentTrimLineHook();
-    SetSegmentTrimLineHook([](CSurface*, const CPoint3d* points, int n) -> CTrimLine* {
+    SetSegmentTrimLineHook([](CSurface*, const CPoint7d* points, int n) -> CTrimLine* {
         ends.emplace_back(points[0], points[n - 1]);
         return new CTrimLine;
     });
