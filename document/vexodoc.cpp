@@ -412,7 +412,8 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
     // nothing): a copy of plain groups alone reads no marks, and clearing
     // every figure's for each of many such copies (blocks inserted by an
     // import) made the copies quadratic in the document's size.
-    if (m_CopyDepth == 1 && !IsPlainGroupTree(*this, group, 0)) {
+    const bool plain = m_CopyDepth == 1 && IsPlainGroupTree(*this, group, 0);
+    if (m_CopyDepth == 1 && !plain) {
         const int n = GetNumFigure(0);
         for (int i = 0; i < n; ++i)
             if (CFigure* f = Get_Figure_by_index(i)) f->m_LastCopy = nullptr;
@@ -420,6 +421,10 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
     CGroup* copy = group->CreateNew();
     copy->CopyFrom(group);
     copy->m_pDoc = this;
+    // The copy is in no group (a nested copy is listed by the copy above
+    // it, which marks it): a mark taken over from a grouped original made
+    // every later look at the copy's group search the whole document.
+    copy->m_Flags &= ~FIG_GROUPED;
     std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
     for (const CElementGroup& r : refs) {
         CFigure* member = GetFigure(r.PartID, r.ID);
@@ -454,7 +459,7 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
         return nullptr;
     }
     group->m_LastCopy = copy;
-    if (m_CopyDepth == 1) RelinkCopyTree(this, copy, 0);
+    if (m_CopyDepth == 1 && !plain) RelinkCopyTree(this, copy, 0);
     return copy;
 }
 
