@@ -8,6 +8,7 @@
 #include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
+#include "document/member_refs.h"
 #include "document/lightsrc.h"
 #include "document/param_ask.h"
 #include "document/part.h"
@@ -367,7 +368,7 @@ void RelinkCopyTree(CVexoDoc* doc, CGroup* group, int depth)
 {
     if (depth > 64) return;
     for (GroupCopyRelinker relink : CopyRelinkers()) relink(group);
-    std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
+    const CMemberRefs refs(group->m_Elements);
     for (const CElementGroup& r : refs)
         if (auto* sub = DynamicDowncast<CGroup>(doc->GetFigure(r.PartID, r.ID)); sub && sub != group)
             RelinkCopyTree(doc, sub, depth + 1);
@@ -425,7 +426,8 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
     // it, which marks it): a mark taken over from a grouped original made
     // every later look at the copy's group search the whole document.
     copy->m_Flags &= ~FIG_GROUPED;
-    std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
+    const CMemberRefs refs(group->m_Elements);
+    copy->m_Elements.Vector().reserve(refs.size());
     for (const CElementGroup& r : refs) {
         CFigure* member = GetFigure(r.PartID, r.ID);
         if (!member || member == group || member->m_Type == FIG_TYPE_DIMENSION) continue;
