@@ -1,4 +1,5 @@
 #include "document/group.h"
+#include "document/member_refs.h"
 
 #include "document/undo.h"
 #include "document/vexodoc.h"
@@ -6,8 +7,9 @@
 #include "platform/messages.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 IMPLEMENT_SERIAL(CGroup, CFigure, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CGroupDynamic, CGroup, VERSIONABLE_SCHEMA | 1)
@@ -44,10 +46,50 @@ CGroup::~CGroup()
 }
 
 namespace {
+// A set of figures by address: open addressing in a table that doubles, so
+// a walk over thousands of figures allocates a few times, not once a figure
+// (under the address sanitizer each allocation records a stack).
+class ReachedSet {
+public:
+    bool Insert(const CFigure* f)
+    {
+        if ((m_Count + 1) * 2 > m_Slots.size()) Grow();
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t i = Hash(f) & mask;; i = (i + 1) & mask) {
+            if (m_Slots[i] == f) return false;
+            if (!m_Slots[i]) {
+                m_Slots[i] = f;
+                ++m_Count;
+                return true;
+            }
+        }
+    }
+
+private:
+    static size_t Hash(const CFigure* f)
+    {
+        auto v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(f));
+        v ^= v >> 33;
+        v *= 0xff51afd7ed558ccdULL;
+        v ^= v >> 33;
+        return static_cast<size_t>(v);
+    }
+    void Grow()
+    {
+        std::vector<const CFigure*> old(std::max<size_t>(64, m_Slots.size() * 2), nullptr);
+        old.swap(m_Slots);
+        m_Count = 0;
+        for (const CFigure* f : old)
+            if (f) Insert(f);
+    }
+    std::vector<const CFigure*> m_Slots;
+    size_t m_Count = 0;
+};
+
 // The figures one group operation has reached so far, however deep: each
 // figure is acted on once, even when a (crafted) file lists it twice or
 // makes groups contain each other.
-thread_local std::unordered_set<const CFigure*>* g_Reached = nullptr;
+thread_local ReachedSet* g_Reached = nullptr;
 }  // namespace
 
 template <typename Fn>
@@ -55,11 +97,11 @@ void CGroup::ForEachMember(Fn fn)
 {
     DepthGuard guard;
     if (!guard.ok) return;
-    std::unordered_set<const CFigure*> reached;
+    ReachedSet reached;
     const bool outermost = g_Reached == nullptr;
     if (outermost) {
         g_Reached = &reached;
-        reached.insert(this);
+        reached.Insert(this);
     }
     struct Reset {
         bool active;
@@ -69,10 +111,10 @@ void CGroup::ForEachMember(Fn fn)
         }
     } reset{outermost};
     // Copy the references: a member's operation may change this list.
-    std::vector<CElementGroup> refs(m_Elements.begin(), m_Elements.end());
+    const CMemberRefs refs(m_Elements);
     for (const CElementGroup& r : refs) {
         CFigure* f = GetElementFigure(r);
-        if (!f || f == this || !g_Reached->insert(f).second) continue;
+        if (!f || f == this || !g_Reached->Insert(f)) continue;
         fn(f);
     }
 }
@@ -511,12 +553,12 @@ bool CGroup::Contains(CFigure* candidate, const CFigure* figure)
 {
     // Breadth first over the groups met, each once.
     std::vector<CGroup*> pending;
-    std::unordered_set<const CFigure*> seen;
+    ReachedSet seen;
     if (auto* g = DynamicDowncast<CGroup>(candidate)) pending.push_back(g);
     while (!pending.empty()) {
         CGroup* group = pending.back();
         pending.pop_back();
-        if (!seen.insert(group).second) continue;
+        if (!seen.Insert(group)) continue;
         for (const CElementGroup& r : group->m_Elements) {
             CFigure* member = group->GetElementFigure(r);
             if (!member) continue;

@@ -8,6 +8,7 @@
 #include "document/floor.h"
 #include "document/group.h"
 #include "document/layer.h"
+#include "document/member_refs.h"
 #include "document/lightsrc.h"
 #include "document/param_ask.h"
 #include "document/part.h"
@@ -367,7 +368,7 @@ void RelinkCopyTree(CVexoDoc* doc, CGroup* group, int depth)
 {
     if (depth > 64) return;
     for (GroupCopyRelinker relink : CopyRelinkers()) relink(group);
-    std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
+    const CMemberRefs refs(group->m_Elements);
     for (const CElementGroup& r : refs)
         if (auto* sub = DynamicDowncast<CGroup>(doc->GetFigure(r.PartID, r.ID)); sub && sub != group)
             RelinkCopyTree(doc, sub, depth + 1);
@@ -412,7 +413,8 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
     // nothing): a copy of plain groups alone reads no marks, and clearing
     // every figure's for each of many such copies (blocks inserted by an
     // import) made the copies quadratic in the document's size.
-    if (m_CopyDepth == 1 && !IsPlainGroupTree(*this, group, 0)) {
+    const bool plain = m_CopyDepth == 1 && IsPlainGroupTree(*this, group, 0);
+    if (m_CopyDepth == 1 && !plain) {
         const int n = GetNumFigure(0);
         for (int i = 0; i < n; ++i)
             if (CFigure* f = Get_Figure_by_index(i)) f->m_LastCopy = nullptr;
@@ -420,7 +422,12 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
     CGroup* copy = group->CreateNew();
     copy->CopyFrom(group);
     copy->m_pDoc = this;
-    std::vector<CElementGroup> refs(group->m_Elements.begin(), group->m_Elements.end());
+    // The copy is in no group (a nested copy is listed by the copy above
+    // it, which marks it): a mark taken over from a grouped original made
+    // every later look at the copy's group search the whole document.
+    copy->m_Flags &= ~FIG_GROUPED;
+    const CMemberRefs refs(group->m_Elements);
+    copy->m_Elements.Vector().reserve(refs.size());
     for (const CElementGroup& r : refs) {
         CFigure* member = GetFigure(r.PartID, r.ID);
         if (!member || member == group || member->m_Type == FIG_TYPE_DIMENSION) continue;
@@ -454,7 +461,7 @@ CGroup* CVexoDoc::CopyGroup(CGroup* group)
         return nullptr;
     }
     group->m_LastCopy = copy;
-    if (m_CopyDepth == 1) RelinkCopyTree(this, copy, 0);
+    if (m_CopyDepth == 1 && !plain) RelinkCopyTree(this, copy, 0);
     return copy;
 }
 

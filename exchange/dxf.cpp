@@ -118,24 +118,6 @@ void Add(std::string& out, const char* line)
 
 void AddF(std::string& out, const char* format, double v) { Add(out, FormatString(format, v).GetString()); }
 
-// Figures a copy of the group would add (its members, nested groups
-// counted through), stopping once the count passes the limit.
-long CountCopy(CVexoDoc* doc, CGroup* group, long limit, int depth)
-{
-    if (!group || depth > 64) return limit + 1;
-    long n = 1;
-    for (int i = 0; i < group->GetNumElements() && n <= limit; ++i) {
-        const CElementGroup r = group->GetElementRecord(i);
-        CFigure* member = doc->GetFigure(r.PartID, r.ID);
-        if (!member || member == group) continue;
-        if (auto* sub = DynamicDowncast<CGroup>(member))
-            n += CountCopy(doc, sub, limit - n, depth + 1);
-        else
-            ++n;
-    }
-    return n;
-}
-
 }  // namespace
 
 void SetDxfTextMaker(DxfTextMaker maker) { g_TextMaker = maker; }
@@ -1107,6 +1089,57 @@ int CDxf::ReadLayer()
     return 0;
 }
 
+// Figures a copy of the group would add (itself, its members, nested
+// groups counted through). A block's count is kept once worked out, and a
+// copy's is the count of what it copied, so an INSERT costs its own walk
+// only once per block, not once per copy: blocks of blocks count in time
+// linear in the blocks, however many figures they stand for. A nesting
+// deeper than any block's (a damaged document's groups, a ring) counts as
+// too many and is not kept.
+long CDxf::CopySize(CGroup* group, int depth)
+{
+    if (!group || depth > 64) return kTooMany;
+    if (const auto it = m_CopySizes.find(group); it != m_CopySizes.end()) return it->second;
+    long n = 1;
+    for (int i = 0; i < group->GetNumElements() && n < kTooMany; ++i) {
+        const CElementGroup r = group->GetElementRecord(i);
+        CFigure* member = m_pDoc->GetFigure(r.PartID, r.ID);
+        if (!member || member == group) continue;
+        if (auto* sub = DynamicDowncast<CGroup>(member))
+            n = std::min(kTooMany, n + CopySize(sub, depth + 1));
+        else
+            ++n;
+    }
+    if (n < kTooMany) m_CopySizes[group] = n;
+    return n;
+}
+
+// A block being read took a member: its count and those of the blocks it
+// is nested in are no longer right.
+void CDxf::Grown(CGroup* block)
+{
+    for (int step = 0; block && step <= kMaxBlockDepth; ++step) {
+        m_CopySizes.erase(block);
+        const auto up = m_BlockParents.find(block);
+        block = up == m_BlockParents.end() ? nullptr : up->second;
+    }
+}
+
+// Every member a block takes is a figure just made (an entity, a nested
+// block, a copy), in no group yet: it cannot be in the block already nor
+// hold it, so it is listed without the searches that adding to a group of
+// unknown figures needs (they walk the document or the member's tree).
+void CDxf::AddMember(CGroup* block, CFigure* member)
+{
+    if (block->GetNumElements() == 0) block->m_Layer = member->m_Layer;
+    CElementGroup ref;
+    ref.PartID = member->m_PartID;
+    ref.ID = member->m_ID;
+    block->AddElementRecord(ref);
+    member->m_Flags |= FIG_GROUPED;
+    Grown(block);
+}
+
 int CDxf::ReadBlock(CFigure** made)
 {
     auto* group = new (std::nothrow) CGroup();
@@ -1120,6 +1153,7 @@ int CDxf::ReadBlock(CFigure** made)
     }
     ++m_BlockDepth;
     CGroup* const outer = m_Reading;
+    if (outer) m_BlockParents[group] = outer;
     m_Reading = group;
     DWORD layer = m_pDoc->m_CurrentLayer;
     int result = 0;
@@ -1139,15 +1173,7 @@ int CDxf::ReadBlock(CFigure** made)
                 result = 1;
                 break;
             }
-            if (member) {
-                CElementGroup ref;
-                ref.PartID = member->m_PartID;
-                ref.ID = member->m_ID;
-                if (group->AddElement(ref, 1) != 0) {
-                    result = 1;
-                    break;
-                }
-            }
+            if (member) AddMember(group, member);
         }
         if (ends()) break;
     }
@@ -1193,7 +1219,7 @@ CGroup* CDxf::Insert(const SInsert& insert, CGroup* group)
 {
     // Blocks of blocks grow geometrically: beyond the budget an INSERT is
     // dropped rather than filling the memory.
-    const long size = CountCopy(m_pDoc, group, m_CopyBudget, 0);
+    const long size = CopySize(group, 0);
     if (size > m_CopyBudget) {
         Skip("INSERT (копий блока больше, чем допустимо)");
         return nullptr;
@@ -1212,8 +1238,14 @@ CGroup* CDxf::Insert(const SInsert& insert, CGroup* group)
     if (m_pDoc->m_ImportInches == 1) at = at * m_dInchFactor;
     CGroup* copy = m_pDoc->CopyGroup(group);
     if (!copy) return nullptr;
-    copy->Show();
-    copy->SetLayer(layer);
+    m_CopySizes[copy] = size;
+    // A copy made inside a block being read takes the block's layer and is
+    // hidden with the whole block when the block ends; showing it and
+    // setting its layer here as well walked every copy twice more.
+    if (!(insert.owner && insert.owner == m_Reading)) {
+        copy->Show();
+        copy->SetLayer(layer);
+    }
     if (insert.kx != 1.0 || insert.ky != 1.0 || insert.kz != 1.0)
         copy->Scale(CPoint3d(0, 0, 0), insert.kx, insert.ky, insert.kz);
     const CPoint3d origin(0, 0, 0);
@@ -1247,10 +1279,7 @@ void CDxf::PlaceWaitingInserts()
                 ++m_ReadCounts["INSERT"];
                 if (insert.owner) {
                     // A member of a block is part of its hidden template.
-                    CElementGroup ref;
-                    ref.PartID = copy->m_PartID;
-                    ref.ID = copy->m_ID;
-                    insert.owner->AddElement(ref, 1);
+                    AddMember(insert.owner, copy);
                     copy->Hide();
                 }
             }
@@ -1312,6 +1341,8 @@ int CDxf::ImportBytes(const char* data, size_t size, CVexoDoc* doc)
     m_Blocks.clear();
     for (int i = 0, n = doc->GetNumFigure(0); i < n; ++i)
         if (auto* g = DynamicDowncast<CGroup>(doc->Get_Figure_by_index(i))) m_Blocks.emplace(g->m_Name.GetString(), g);
+    m_CopySizes.clear();
+    m_BlockParents.clear();
     m_Copied = 0;
     m_Inserts = 0;
     m_GrowthAnswer = 0;

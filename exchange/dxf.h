@@ -144,6 +144,14 @@ private:
         // The block being read that holds it; null in the drawing itself.
         CGroup* owner = nullptr;
     };
+    static constexpr long kTooMany = 1L << 40;
+    long CopySize(CGroup* group, int depth);
+    void Grown(CGroup* block);
+    void AddMember(CGroup* block, CFigure* member);
+    // The figures a copy of each block (or copy) would add, as far as worked
+    // out, and the block each nested block was read in.
+    std::unordered_map<const CGroup*, long> m_CopySizes;
+    std::unordered_map<const CGroup*, CGroup*> m_BlockParents;
     // Places a copy of the block; null when none was made (counted).
     CGroup* Insert(const SInsert& insert, CGroup* block);
     // Inserts whose block had not been read yet: a block may name one

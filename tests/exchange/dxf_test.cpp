@@ -534,6 +534,13 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
     // not a walk of the document (that made such files quadratic).
     std::string manyInserts = Text({{0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {11, "1"}, {0, "ENDBLK"}});
     for (int i = 0; i < 20000; ++i) manyInserts += "0\nINSERT\n2\nB\n";
+    // A block read inside another is a member there; its copies, placed
+    // in a third block, are in no group: listing each must not search the
+    // document for the copy's group (that made such files quadratic).
+    std::string nestedCopies = Text({{0, "BLOCK"}, {2, "OUTER"}, {0, "BLOCK"}, {2, "INNER"}, {0, "LINE"}, {11, "1"},
+                                     {0, "ENDBLK"}, {0, "ENDBLK"}, {0, "BLOCK"}, {2, "MANY"}});
+    for (int i = 0; i < 5000; ++i) nestedCopies += "0\nINSERT\n2\nINNER\n";
+    nestedCopies += Text({{0, "ENDBLK"}, {0, "INSERT"}, {2, "MANY"}, {0, "EOF"}});
     struct Case {
         const char* what;
         std::string text;
@@ -559,6 +566,9 @@ TEST_F(DxfRead, TruncatedAndLyingInputs)
                {0, "INSERT"}, {2, "S"}, {0, "EOF"}}),
          0, 4},
         {"one block inserted 20000 times", manyInserts, 0, 2 + 2 * 20000},
+        // Three blocks and their line, then the 5000 copies of two figures
+        // in the third block, twice: once in it, once in its copy.
+        {"a nested block's copies inside another block", nestedCopies, 0, 3 + 2 * (1 + 2 * 5000)},
         {"circle of no radius", Text({{0, "CIRCLE"}, {40, "0"}, {0, "CIRCLE"}, {40, "-5"}, {0, "EOF"}}), 0, 0},
         {"a line longer than the reader's lines", "0\nLINE\n8\n" + std::string(5000, '7') + "\n0\nEOF\n", 0, 1},
         {"binary", std::string("\0\xff\x01\n\n\n\r\r", 8), 1, 0},
