@@ -271,22 +271,28 @@ int CSolid::MeasureCells(double tolerance)
 
 double CSolid::GetArea2D()
 {
+    // The chord grows with the copy, as the volume's does: at the solid's
+    // own chord on the enlarged copy the cells of a small round face would
+    // number the square of the scale more (a 64-fold copy of a 10 mm
+    // cylinder sampled at a hundredth of its sag), only to bear out the
+    // faces' exact measure.
     double scaled = 0.0;
-    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 2, [](CSolid& copy, int) { return copy.MeasureArea(); }))
+    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 2, [](CSolid& copy, int exponent) {
+            return copy.MeasureArea(std::ldexp(CSurface::kAreaTolerance, exponent));
+        }))
         return scaled;
-    return MeasureArea();
+    return MeasureArea(CSurface::kAreaTolerance);
 }
 
-double CSolid::MeasureArea()
+double CSolid::MeasureArea(double tolerance)
 {
     if (IsMeshSolid()) return m_CellFace.GetArea();
-    if (MeasureCells(CSurface::kAreaTolerance)) return 0.0;
+    if (MeasureCells(tolerance)) return 0.0;
     double area = 0.0;
     for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
     if (HasOnlyFlatFacesAndStraightEdges(*this)) return area;
     double volume = 0.0, exact = 0.0;
-    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, CSurface::kAreaTolerance))
-        return exact;
+    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, tolerance)) return exact;
     return area;
 }
 
