@@ -215,15 +215,20 @@ bool MeasuredAtWorkingSize(const CSolid& solid, double& value, int power, Measur
 
 double CSolid::GetVolume(double tolerance)
 {
+    // The check's chord is the solid's own and grows with the enlarged copy,
+    // as the caller's does: at the solid's own chord on a copy enlarged 64
+    // times, the cells of a small round face would number the square of
+    // the scale more, only to bear out the faces' exact measure.
+    const double check = CheckChord(*this);
     double scaled = 0.0;
-    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 3, [tolerance](CSolid& copy, int exponent) {
-            return copy.MeasureVolume(std::ldexp(tolerance, exponent));
+    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 3, [tolerance, check](CSolid& copy, int exponent) {
+            return copy.MeasureVolume(std::ldexp(tolerance, exponent), std::ldexp(check, exponent));
         }))
         return scaled;
-    return MeasureVolume(tolerance);
+    return MeasureVolume(tolerance, check);
 }
 
-double CSolid::MeasureVolume(double tolerance)
+double CSolid::MeasureVolume(double tolerance, double check)
 {
     // The sum of pyramids from a reference point over the cells at the
     // tolerance.
@@ -266,7 +271,7 @@ double CSolid::MeasureVolume(double tolerance)
     if (IsMeshSolid() || m_Surface.empty() || HasOnlyFlatFacesAndStraightEdges(*this)) return cellVolume(tolerance);
     // The faces' measure where the cells bear it out: the caller's chord
     // changes nothing in the answer.
-    const double cells = cellVolume(CheckChord(*this));
+    const double cells = cellVolume(check);
     double exact = 0.0, area = 0.0;
     if (MeasureSolidExactly(*this, exact, area, nullptr) && Agree(exact, cells)) return exact;
     return cells;
@@ -286,16 +291,21 @@ int CSolid::MeasureCells(double tolerance)
 
 double CSolid::GetArea2D()
 {
+    // The cells checking the faces' measure are made at the volume's check
+    // chord, grown with an enlarged copy the same way.
+    const double check = CheckChord(*this);
     double scaled = 0.0;
-    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 2, [](CSolid& copy, int) { return copy.MeasureArea(); }))
+    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 2, [check](CSolid& copy, int exponent) {
+            return copy.MeasureArea(std::ldexp(check, exponent));
+        }))
         return scaled;
-    return MeasureArea();
+    return MeasureArea(check);
 }
 
-double CSolid::MeasureArea()
+double CSolid::MeasureArea(double check)
 {
     if (IsMeshSolid()) return m_CellFace.GetArea();
-    if (MeasureCells(CheckChord(*this))) return 0.0;
+    if (MeasureCells(check)) return 0.0;
     double area = 0.0;
     for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
     if (HasOnlyFlatFacesAndStraightEdges(*this)) return area;

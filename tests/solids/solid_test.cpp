@@ -926,6 +926,53 @@ TEST(SlowRecords, NetsAreBoundedByTheGrid)
     }
 }
 
+// A solid smaller than the kernel's lengths suit is measured on a copy
+// enlarged by a power of two; its area once sampled that copy at the
+// solid's own chord, 64 times finer for a 10 mm body than its volume at
+// the same chord, and a small wavy body took seconds under the sanitizers.
+// The area's cells are now those of the volume at the same chord (the nets
+// the volume sampled serve it), and a sound small cylinder (radius 4,
+// height 12) still reads its true area and volume.
+TEST(SlowRecords, SmallSolidsAreaSamplesAsTheVolumeDoes)
+{
+    MessageCapture sink;
+    const double r = 4.0, h = 12.0;
+    const struct {
+        const char* file;
+        double area, volume;  // 0 where the record is damaged
+    } rows[] = {
+        {"fuzz/solids/solid_archive_corpus/cylinder", 2 * std::numbers::pi * r * (r + h), std::numbers::pi * r * r * h},
+        {"fuzz/solids/solid_archive_corpus/small-cylinder-measured-at-working-size", 0, 0},
+        {"fuzz/solids/solid_archive_corpus/small-solid-with-a-wavy-face", 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + row.file, std::ios::binary);
+        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        CSolid solid;
+        try {
+            CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+            CArchive ar(&file, CArchive::load);
+            solid.Serialize(ar);
+        } catch (const CException&) {
+        }
+        int exponent = 0;
+        ASSERT_TRUE(solid.WorkingSizeExponent(exponent, false));
+        EXPECT_GT(exponent, 0);
+        CNet::ForgetSampledNets();
+        const double volume = solid.GetVolume(CSurface::kAreaTolerance);
+        const unsigned long sampled = CNet::FreshSamplings();
+        const double area = solid.GetArea2D();
+        EXPECT_EQ(CNet::FreshSamplings(), sampled);
+        EXPECT_TRUE(std::isfinite(area));
+        if (row.area > 0) {
+            EXPECT_NEAR(area, row.area, 1e-4 * row.area);
+            EXPECT_NEAR(volume, row.volume, 1e-4 * row.volume);
+        }
+    }
+}
+
 // A sound grid of few nodes asked for at a chord far finer than its size
 // needs more samples than its record may claim: it gets a coarser net
 // rather than none, so it is still drawn and measured.
