@@ -1045,7 +1045,10 @@ SCellBuckets* CellBucketsOf(const CSurface& surface)
 void CSurface::BoxNewCells()
 {
     const size_t count = m_Face.m_Cells.size();
-    m_CellBoxes.reserve(count);
+    // Room for as many boxes as the cell list has room for cells: it is
+    // made ahead for the cells a cut splits off, and a room of just the
+    // cells there now would move every box again at each line of the cut.
+    if (count > m_CellBoxes.capacity()) m_CellBoxes.reserve(std::max(count, m_Face.m_Cells.capacity()));
     SCellBuckets* buckets = CellBucketsOf(*this);
     if (buckets) {
         // Buckets that missed a box would hide its cell: they go unused.

@@ -232,6 +232,14 @@ private:
     bool EnsureOutline(double tolerance);
     int FindTangentZero(int axis, double x, double h, CPoint7d& out) const;
     int FindExtrema(int axis, std::vector<CPoint7d>& out) const;
+    // The start, middle and end of a span, as the search for extrema samples
+    // them; state 0 not yet worked out, 1 done, 2 the curve failed there.
+    struct SpanSamples {
+        CPoint7d a, m, e;
+        int state = 0;
+    };
+    const SpanSamples* SampleSpan(int b, std::vector<SpanSamples>& cache) const;
+    int FindExtrema(int axis, std::vector<CPoint7d>& out, std::vector<SpanSamples>& cache) const;
     // The step at which the span from point i keeps within the tolerance.
     int SpanStep(int i, double tolerance, double& h) const;
 };

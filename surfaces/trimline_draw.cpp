@@ -233,21 +233,35 @@ int CTrimLine::FindTangentZero(int axis, double x, double h, CPoint7d& out) cons
 {
     CPoint7d b;
     if (GetPoint(x, out, 3) || GetPoint(x + h, b, 3)) return 1;
+    // out always holds the point at x: a step that moves x takes the point
+    // just worked out there instead of working it out again.
     for (int halvings = 0; h > 0.00001 && halvings < 100; ++halvings) {
         const double g = h / 2.0;
-        if (GetPoint(x, out, 3) || GetPoint(x + g, b, 3)) return 1;
+        if (GetPoint(x + g, b, 3)) return 1;
         const double va = Component(out, axis), vb = Component(b, axis);
-        if ((va > 0.0 && vb > 0.0) || (va < 0.0 && vb < 0.0)) x += g;
+        if ((va > 0.0 && vb > 0.0) || (va < 0.0 && vb < 0.0)) {
+            x += g;
+            out = b;
+        }
         h = g;
     }
-    return GetPoint(x, out, 3);
+    return 0;
 }
 
 int CTrimLine::FindTangentZeroX(double x, double h, CPoint7d& out) const { return FindTangentZero(0, x, h, out); }
 int CTrimLine::FindTangentZeroY(double x, double h, CPoint7d& out) const { return FindTangentZero(1, x, h, out); }
 int CTrimLine::FindTangentZeroZ(double x, double h, CPoint7d& out) const { return FindTangentZero(2, x, h, out); }
 
-int CTrimLine::FindExtrema(int axis, std::vector<CPoint7d>& out) const
+const CTrimLine::SpanSamples* CTrimLine::SampleSpan(int b, std::vector<SpanSamples>& cache) const
+{
+    if (cache.size() < static_cast<size_t>(m_n)) cache.resize(static_cast<size_t>(m_n));
+    SpanSamples& s = cache[static_cast<size_t>(b)];
+    if (s.state == 0)
+        s.state = GetPoint(b, s.a, 3) || GetPoint(b + 0.5, s.m, 3) || GetPoint(b + 1.0, s.e, 3) ? 2 : 1;
+    return s.state == 1 ? &s : nullptr;
+}
+
+int CTrimLine::FindExtrema(int axis, std::vector<CPoint7d>& out, std::vector<SpanSamples>& cache) const
 {
     if (m_n <= 2) return 0;
     // A line that stays level along the axis has no extremum worth marking.
@@ -263,9 +277,11 @@ int CTrimLine::FindExtrema(int axis, std::vector<CPoint7d>& out) const
             out.push_back(found);
             continue;
         }
-        CPoint7d a, m, e;
-        if (GetPoint(b, a, 3) || GetPoint(b + 0.5, m, 3) || GetPoint(b + 1.0, e, 3)) return 1;
-        const double va = Component(a, axis), vm = Component(m, axis), ve = Component(e, axis);
+        // The three points of a span serve every axis, so they are worked
+        // out once for all of them.
+        const SpanSamples* s = SampleSpan(b, cache);
+        if (!s) return 1;
+        const double va = Component(s->a, axis), vm = Component(s->m, axis), ve = Component(s->e, axis);
         if ((va >= 0.0 && vm < 0.0) || (va <= 0.0 && vm > 0.0)) {
             if (FindTangentZero(axis, b, 0.5, found)) return 1;
             out.push_back(found);
@@ -278,6 +294,12 @@ int CTrimLine::FindExtrema(int axis, std::vector<CPoint7d>& out) const
     return 0;
 }
 
+int CTrimLine::FindExtrema(int axis, std::vector<CPoint7d>& out) const
+{
+    std::vector<SpanSamples> cache;
+    return FindExtrema(axis, out, cache);
+}
+
 int CTrimLine::FindExtremaX(std::vector<CPoint7d>& out) const { return FindExtrema(0, out); }
 int CTrimLine::FindExtremaY(std::vector<CPoint7d>& out) const { return FindExtrema(1, out); }
 int CTrimLine::FindExtremaZ(std::vector<CPoint7d>& out) const { return FindExtrema(2, out); }
@@ -285,9 +307,10 @@ int CTrimLine::FindExtremaZ(std::vector<CPoint7d>& out) const { return FindExtre
 int CTrimLine::UpdateExtrema()
 {
     m_extrema.clear();
-    const int x = FindExtremaX(m_extrema);
-    const int y = FindExtremaY(m_extrema);
-    const int z = FindExtremaZ(m_extrema);
+    std::vector<SpanSamples> cache;
+    const int x = FindExtrema(0, m_extrema, cache);
+    const int y = FindExtrema(1, m_extrema, cache);
+    const int z = FindExtrema(2, m_extrema, cache);
     return x || y || z ? 1 : 0;
 }
 
