@@ -142,11 +142,6 @@ struct SKeptCutCells {
         double corners[4];
     };
     std::shared_ptr<const std::vector<SNote>> notes;
-    // The number the owner's cell list answered when the tessellation that
-    // noted the cells ended (0 for none): while it answers the same, the
-    // cells are those noted, texture coordinates included, and are not
-    // checked again cell by cell.
-    uint64_t version = 0;
     // The texture coordinates the cells got after that (8 a cell), and the
     // mapping's settings then; none when they were not mapped.
     std::shared_ptr<const std::vector<double>> tex;
@@ -468,44 +463,22 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
         // grown a cell at a time, a face of thousands of cells (a kilobyte
         // each) was moved whole several times at every cut.
         if (drops || !source) cells.reserve(from.size() + from.size() / 2 + 64);
-        if (drops && kept->notes && kept->notes->size() == from.size() && from.size() < UINT32_MAX) {
+        if (drops && kept->notes && kept->notes->size() == from.size()) {
             // The cells left out are decided on what was noted of them and
             // never read; each cell taken is checked against its own part of
-            // the digest, in place, unless the owner's list still answers
-            // the number it had when they were noted.
+            // the digest, in place.
             const SKeptCutCells::SNote* notes = kept->notes->data();
-            const bool unchanged = kept->version != 0 && owner && (*owner)->m_Face.m_Cells.Version() == kept->version;
-            std::vector<uint32_t> taken;
-            taken.reserve(cells.capacity());
             bool changed = false;
             for (size_t i = 0; i < from.size() && !changed; ++i) {
                 if (group->DropsNoted(grid + 8 * i, notes[i].corners)) continue;
-                if (!unchanged) {
-                    const CCellDigest::SCellHash h = CCellDigest::Hash(from[i]);
-                    changed = h.fold[0] != notes[i].hash[0] || h.fold[1] != notes[i].hash[1];
-                }
+                const CCellDigest::SCellHash h = CCellDigest::Hash(from[i]);
+                changed = h.fold[0] != notes[i].hash[0] || h.fold[1] != notes[i].hash[1];
                 cells.push_back(from[i]);
                 WriteCellCoords(cells.back(), grid + 8 * i);
-                taken.push_back(static_cast<uint32_t>(i));
             }
             if (changed) continue;
             m_Face.m_Cells = std::move(cells);
             last = std::move(group);
-            // The cells the cut leaves as they were keep their notes (see
-            // KeepCutCells) and, when the owner's cells still hold the
-            // texture coordinates noted beside them, those as well.
-            m_MapCarry.grid = kept->grid;
-            m_MapCarry.count = from.size();
-            m_MapCarry.cuts = 0;
-            m_MapCarry.origin.clear();
-            m_MapCarry.hash.clear();
-            m_MapCarry.taken = std::move(taken);
-            m_MapCarry.from = kept;
-            m_MapCarry.traced = true;
-            if (unchanged && kept->tex && kept->tex->size() == 8 * from.size() && kept->map == MapKey()) {
-                m_MapCarry.tex = kept->tex;
-                m_MapCarry.active = true;
-            }
             return lines;
         } else if (drops) {
             for (size_t i = 0; i < from.size(); ++i) {
@@ -539,8 +512,6 @@ size_t CSurface::TakeKeptCutCells(double tolerance, std::unique_ptr<CGroupCut>& 
             m_MapCarry.count = source->size();
             m_MapCarry.cuts = 0;
             m_MapCarry.origin.clear();
-            m_MapCarry.taken.clear();
-            m_MapCarry.from.reset();
             m_MapCarry.traced = true;
             if (tex) {
                 m_MapCarry.tex = kept->tex;
@@ -600,32 +571,22 @@ SKeptCutCells* CSurface::KeepCutCells(double tolerance, std::vector<CQuadCell>&&
         // fails the next check, and the cells are cut afresh, which is slower
         // but right. (A change the cut makes to a cell moves its corners.)
         const SMapCarry& carry = m_MapCarry;
-        // The parts carried are either hashes taken from this face's own
-        // cells or the notes of another face's entry the cells came from,
-        // whose corner boxes come along too.
-        const SKeptCutCells::SNote* fromNotes =
-            carry.from && carry.from->notes && carry.from->notes->size() == carry.count ? carry.from->notes->data()
-                                                                                          : nullptr;
         const bool traced = carry.traced && carry.cuts <= 1 && carry.grid &&
-                            carry.grid->size() >= 8 * carry.count &&
-                            (fromNotes || carry.hash.size() == 2 * carry.count);
+                            carry.grid->size() >= 8 * carry.count && carry.hash.size() == 2 * carry.count;
         const double* before = traced ? carry.grid->data() : nullptr;
+        const uint32_t* origin = traced && carry.cuts == 1 ? carry.origin.data() : nullptr;
+        const size_t origins = carry.origin.size();
         auto notes = ReusedNotes(m_KeptCells, tolerance);
         notes->resize(count);
         CCellDigest digest;
         for (size_t j = 0; j < count; ++j) {
-            const CQuadCell& cell = std::as_const(m_Face.m_Cells)[j];
+            const CQuadCell& cell = m_Face.m_Cells[j];
             double st[8];
             ReadCellCoords(cell, st);
             grid->insert(grid->end(), st, st + 8);
-            const size_t i = before ? carry.Before(j) : count;
+            const size_t i = !before ? count : !origin ? j : j < origins ? origin[j] : count;
             SKeptCutCells::SNote& note = (*notes)[j];
-            if (fromNotes && i < carry.count && SameCoords(st, before + 8 * i)) {
-                note = fromNotes[i];
-                digest.Add(CCellDigest::SCellHash{{note.hash[0], note.hash[1]}});
-                continue;
-            }
-            const CCellDigest::SCellHash h = !fromNotes && i < carry.count && SameCoords(st, before + 8 * i)
+            const CCellDigest::SCellHash h = i < carry.count && SameCoords(st, before + 8 * i)
                                                  ? CCellDigest::SCellHash{{carry.hash[2 * i], carry.hash[2 * i + 1]}}
                                                  : CCellDigest::Hash(cell);
             digest.Add(h);
@@ -684,8 +645,6 @@ void CSurface::NoteMappedCells(SKeptCutCells* kept)
     kept->map = MapKey();
 }
 
-void CSurface::NoteKeptVersion(SKeptCutCells* kept) const { kept->version = m_Face.m_Cells.Version(); }
-
 void CSurface::EndMapCarry()
 {
     // The blocks go on to the next tessellation when nothing else holds them.
@@ -700,8 +659,6 @@ void CSurface::EndMapCarry()
     m_MapCarry.count = 0;
     m_MapCarry.cuts = 0;
     m_MapCarry.origin.clear();
-    m_MapCarry.taken.clear();
-    m_MapCarry.from.reset();
 }
 
 namespace {

@@ -812,8 +812,6 @@ private:
     // coordinates in the entry KeepCutCells made (see MapTexture).
     // Maps the texture as MapTexture does, noting the coordinates on the way.
     void NoteMappedCells(SKeptCutCells* kept);
-    // Notes in the entry the number the face's cell list answers now.
-    void NoteKeptVersion(SKeptCutCells* kept) const;
     // MapTexture, writing each cell's texture coordinates (8 a cell) to rows
     // as well when rows is given.
     void MapTextureNoting(double* rows);
@@ -837,21 +835,6 @@ private:
         bool active = false;
         std::vector<uint64_t> hash;
         bool traced = false;
-        // Cells taken out of another face's block, leaving out those the
-        // next group only deletes: each taken cell's place in that block,
-        // which grid, tex and the parts of the digest are in the order of;
-        // from holds the entry they were noted in (the parts are its notes,
-        // hash is then empty). Empty and none for cells taken whole.
-        std::vector<uint32_t> taken;
-        std::shared_ptr<const SKeptCutCells> from;
-        // The place in the carried block of the cell at j after the cut,
-        // count when it has none.
-        size_t Before(size_t j) const
-        {
-            const size_t i = cuts == 0 ? j : j < origin.size() ? origin[j] : SIZE_MAX;
-            if (taken.empty()) return i < count ? i : count;
-            return i < taken.size() && taken[i] < count ? taken[i] : count;
-        }
     };
     SMapCarry m_MapCarry;
     // Blocks of grid and texture coordinates given up by the carry, written

@@ -92,9 +92,6 @@ int CSurface::BuildNet(double tolerance, int texture)
     }
     if (texture) NoteMappedCells(kept);
     EndMapCarry();
-    // The cells as noted, mapping included: the next face to take them
-    // skips checking them while this list still answers this number.
-    if (kept) NoteKeptVersion(kept);
     m_Tessellated = 1;
     if (note) NoteBuiltCells(tolerance, texture, std::move(grid), input);
     return 0;
@@ -358,13 +355,14 @@ void CSurface::MapTextureNoting(double* rows)
     const bool carry = m_MapCarry.active && m_MapCarry.cuts <= 1 && m_MapRectangle != 255;
     const double* carriedGrid = carry ? m_MapCarry.grid->data() : nullptr;
     const double* carriedTex = carry ? m_MapCarry.tex->data() : nullptr;
-    const size_t carried = carry ? m_MapCarry.count : 0;
+    const uint32_t* origin = carry && m_MapCarry.cuts == 1 ? m_MapCarry.origin.data() : nullptr;
+    const size_t origins = m_MapCarry.origin.size(), carried = carry ? m_MapCarry.count : 0;
     const size_t cellCount = m_Face.m_Cells.size();
     for (size_t j = 0; j < cellCount; ++j) {
         CQuadCell& cell = m_Face.m_Cells[j];
         const double *oldGrid = nullptr, *oldTex = nullptr;
         if (carriedGrid) {
-            const size_t i = m_MapCarry.Before(j);
+            const size_t i = !origin ? j : j < origins ? origin[j] : carried;
             if (i < carried) {
                 oldGrid = carriedGrid + 8 * i, oldTex = carriedTex + 8 * i;
                 // Most cells are as they were, all four vertices.
