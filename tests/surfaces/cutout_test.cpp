@@ -436,6 +436,11 @@ TEST(CutoutCells, ACopyKeepingTheInsideOfAGroupTakesOnlyUnchangedCells)
         {"a texture coordinate inside the group written over",
          [&](CSurface& f) { f.m_Face.m_Cells[cellBy(f, true)].V2.t += 0.125; }},
         {"every normal turned round", [](CSurface& f) { f.m_Face.FlipNormals(); }},
+        {"mapped again at another size",
+         [](CSurface& f) {
+             f.m_MapSize = 20.0f;
+             f.MapTexture();
+         }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
