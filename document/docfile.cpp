@@ -455,6 +455,11 @@ bool CVexoDoc::OnOpenDocument(const char* path)
         return false;
     }
     m_OpenedPath = path;
+    // A file whose reading failed (a drawing of another kind, or a damaged
+    // document) is not this document's file: what was read is kept as a new
+    // one, and a save asks for a name instead of writing over the file,
+    // which would lose whatever the file held beyond what was read.
+    if (m_SerializeFailed) DetachFromFile(path);
     RegisterFacades();
     m_UndoRedo->MarkSaved();
     // A damaged file opens with what could be read, but stays marked as

@@ -24,14 +24,28 @@ void CDocument::SetRecentFileHook(RecentFileHook hook) { g_RecentFile = hook; }
 void CDocument::SetPathName(const char* path, bool addToRecentFiles)
 {
     m_strPathName = path ? path : "";
+    m_strSaveFolder.Empty();
+    m_bDetached = false;
     m_strTitle = CString(std::filesystem::path(m_strPathName.str()).filename().string());
     if (addToRecentFiles && g_RecentFile && !m_strPathName.IsEmpty()) g_RecentFile(m_strPathName);
+}
+
+void CDocument::DetachFromFile(const char* path)
+{
+    const std::filesystem::path file(path ? path : "");
+    m_strPathName.Empty();
+    m_strSaveFolder = CString(file.parent_path().string());
+    const std::string stem = file.stem().string();
+    m_strTitle = CString(stem.empty() ? file.filename().string() : stem);
+    m_bDetached = true;
 }
 
 bool CDocument::OnNewDocument()
 {
     DeleteContents();
     m_strPathName.Empty();
+    m_strSaveFolder.Empty();
+    m_bDetached = false;
     SetModifiedFlag(false);
     return true;
 }
@@ -57,6 +71,7 @@ bool CDocument::OnOpenDocument(const char* path)
 
 bool CDocument::ReadFromFile(CFile& file, const char* path)
 {
+    m_bDetached = false;
     try {
         CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
         ar.m_pDocument = this;

@@ -35,6 +35,16 @@ public:
     const CString& GetPathName() const { return m_strPathName; }
     // Sets the path and makes its file name the title.
     virtual void SetPathName(const char* path, bool addToRecentFiles = true);
+    // Keeps what was read from the file at `path` as a new, untitled
+    // document: no path, so that a save asks for one and never writes over
+    // a file that could not be read as a document; the file's base name is
+    // the title, and its folder is where the question starts.
+    void DetachFromFile(const char* path);
+    // Set by DetachFromFile until a path is set or a new document begins:
+    // whoever opened the file must not give the document its path.
+    bool IsDetachedFromFile() const { return m_bDetached; }
+    // The folder a save question starts in when there is no path yet.
+    const CString& GetSaveFolder() const { return m_strSaveFolder; }
 
     virtual bool IsModified() { return m_bModified; }
     virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
@@ -101,6 +111,8 @@ public:
 protected:
     CString m_strTitle;
     CString m_strPathName;
+    CString m_strSaveFolder;
+    bool m_bDetached = false;
     bool m_bModified = false;
     std::vector<CView*> m_Views;
 };

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -226,7 +227,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const char* path, bool makeVisible)
             ok = doc->OnNewDocument();
         } else {
             ok = doc->OnOpenDocument(path);
-            if (ok) doc->SetPathName(path);
+            if (ok && !doc->IsDetachedFromFile()) doc->SetPathName(path);
         }
     }
     if (!ok) {
@@ -540,10 +541,17 @@ CString PromptSavePath(CDocument* doc)
     CDocTemplate* t = doc->GetDocTemplate();
     QString ext = t ? Q(t->GetDocString(CDocTemplate::filterExt)) : QStringLiteral(".wrk");
     QString filter = t ? Q(t->GetDocString(CDocTemplate::filterName)) : QStringLiteral("(*.wrk)");
-    QString start = doc->GetPathName().IsEmpty() ? Q(doc->GetTitle()) + ext : Q(doc->GetPathName());
+    QString start = Q(doc->GetPathName());
+    if (start.isEmpty()) {
+        start = Q(doc->GetTitle()) + ext;
+        if (!doc->GetSaveFolder().IsEmpty()) start = QDir(Q(doc->GetSaveFolder())).filePath(start);
+    }
     QFileDialog dlg(MainWidget(), QString::fromUtf8("Сохранить как"), start, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds the extension to a bare name before it asks about
+    // replacing an existing file, so "plan" asks about plan.wrk.
+    if (ext.startsWith('.')) dlg.setDefaultSuffix(ext.mid(1));
     FitFileDialog(dlg, MainWidget(), false);
     ModalScope modal;
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

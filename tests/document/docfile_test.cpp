@@ -759,3 +759,65 @@ TEST_F(DocFile, StoreysReadFromAFileFindTheirMaterialsInTheirOwnDocument)
         }
     }
 }
+
+// A file that fails to load (a drawing of another kind opened as a document,
+// or a damaged document) is not taken as the document's own: the question on
+// closing names no file, a save asks for a new name, and the file keeps its
+// bytes.
+TEST_F(DocFile, FailedLoadLeavesNoPathAndASaveNeverTouchesTheFile)
+{
+    CVexoDoc rich;
+    FillRichDocument(rich);
+    Bytes cut = StoreBytes(rich);
+    cut.resize(cut.size() / 2);
+    const std::string dxfText = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    const struct {
+        const char* name;
+        const char* stem;
+        Bytes bytes;
+    } cases[] = {
+        {"plan.dxf", "plan", Bytes(dxfText.begin(), dxfText.end())},
+        {"cut.wrk", "cut", cut},
+    };
+    static std::vector<std::string> asked;
+    static std::string answer;
+    CDocument::SetSavePathPrompt([](CDocument* d) {
+        asked.emplace_back(d->GetTitle().GetString());
+        return CString(answer);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf(c.name);
+        WriteFile(path, c.bytes);
+        sink.texts.clear();
+        asked.clear();
+        answer = PathOf((std::string(c.stem) + "-saved.wrk").c_str());
+
+        CVexoDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+        EXPECT_TRUE(sink.Saw("Problem to read file!"));
+        EXPECT_TRUE(doc.IsDetachedFromFile());
+        EXPECT_TRUE(doc.GetPathName().IsEmpty());
+        EXPECT_EQ(doc.GetTitle(), c.stem);
+        EXPECT_EQ(doc.GetSaveFolder(), dir.string().c_str());
+        EXPECT_TRUE(doc.IsModified());
+
+        // Saving on closing asks for a name and writes there.
+        sink.texts.clear();
+        sink.answers = {IDYES};
+        EXPECT_TRUE(doc.SaveModified());
+        ASSERT_EQ(sink.texts.size(), 1u);
+        EXPECT_EQ(sink.texts[0], std::string("Сохранить изменения в ") + c.stem + "?");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], c.stem);
+        EXPECT_TRUE(ReadFile(path) == c.bytes);
+        EXPECT_EQ(doc.GetPathName(), answer.c_str());
+        EXPECT_FALSE(doc.IsDetachedFromFile());
+        CVexoDoc back;
+        sink.texts.clear();
+        ASSERT_TRUE(back.OnOpenDocument(answer.c_str()));
+        EXPECT_FALSE(sink.Saw("Problem to read file!"));
+        EXPECT_FALSE(back.IsDetachedFromFile());
+    }
+    CDocument::SetSavePathPrompt(nullptr);
+}

@@ -911,6 +911,59 @@ TEST_F(Shell, RealDocumentsThroughTheShell)
     else EXPECT_EQ(f->GetChildren().size(), 1u);
 }
 
+// A drawing of another kind opened as a document: it is reported and kept
+// as a new document named after the file, never saved over it.
+TEST_F(Shell, DrawingOpenedAsADocumentIsNeverSavedOverIt)
+{
+    docbinding::SetDocumentClass(nullptr);
+    ASSERT_TRUE(Start());
+    const std::string plan = (dir / "plan.dxf").string();
+    const std::string bytes = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    std::ofstream(plan, std::ios::binary) << bytes;
+    auto readPlan = [&] {
+        std::ifstream in(plan, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    CDocument* doc = app->OpenDocumentFile(plan.c_str());
+    PumpWaitingMessages();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(sink.Saw("Problem to read file!"));
+    EXPECT_TRUE(doc->GetPathName().IsEmpty());
+    EXPECT_EQ(doc->GetTitle(), "plan");
+    EXPECT_EQ(app->m_pRecentFileList->GetSize(), 0);
+    ASSERT_EQ(Frame()->GetActiveDocument(), doc);
+
+    // Ctrl+S asks for a name; cancelled, nothing is written.
+    static int asked = 0;
+    static std::string answer;
+    asked = 0;
+    answer.clear();
+    CDocument::SetSavePathPrompt([](CDocument*) {
+        ++asked;
+        return CString(answer);
+    });
+    Frame()->RunCommand(ID_FILE_SAVE);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(readPlan(), bytes);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Closing asks about "plan"; yes saves under the name given.
+    sink.messages.clear();
+    sink.texts.clear();
+    sink.answer = IDYES;
+    answer = (dir / "plan.wrk").string();
+    Frame()->RunCommand(ID_FILE_CLOSE);
+    PumpWaitingMessages();
+    AfxInstallGuiHooks();
+    SetMessageSink(&sink);
+    EXPECT_EQ(asked, 2);
+    ASSERT_FALSE(sink.texts.empty());
+    EXPECT_EQ(sink.texts[0], "Сохранить изменения в plan?");
+    EXPECT_EQ(readPlan(), bytes);
+    EXPECT_TRUE(fs::exists(answer));
+    EXPECT_NE(Frame()->GetActiveDocument(), doc);
+}
+
 #include "app/boxes/ValueBoxes.h"
 #include "app/document/LayersBox.h"
 #include "document/group.h"
