@@ -190,9 +190,11 @@ double CheckChord(CSolid& solid)
     return std::max(0.01, 1e-5 * std::hypot(box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin));
 }
 
-bool Agree(double exact, double cells)
+// Cells at a chord coarser than 0.1 (those of an enlarged copy, at the
+// small solid's own chord grown with it) are allowed more, in proportion.
+bool Agree(double exact, double cells, double chord)
 {
-    return std::fabs(exact - cells) <= kCheckAgreement * std::fabs(cells);
+    return std::fabs(exact - cells) <= kCheckAgreement * std::max(1.0, chord / 0.1) * std::fabs(cells);
 }
 
 // A solid smaller than the kernel's own lengths suit is measured on a copy
@@ -273,7 +275,7 @@ double CSolid::MeasureVolume(double tolerance, double check)
     // changes nothing in the answer.
     const double cells = cellVolume(check);
     double exact = 0.0, area = 0.0;
-    if (MeasureSolidExactly(*this, exact, area, nullptr) && Agree(exact, cells)) return exact;
+    if (MeasureSolidExactly(*this, exact, area, nullptr) && Agree(exact, cells, check)) return exact;
     return cells;
 }
 
@@ -310,7 +312,7 @@ double CSolid::MeasureArea(double check)
     for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
     if (HasOnlyFlatFacesAndStraightEdges(*this)) return area;
     double volume = 0.0, exact = 0.0;
-    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area)) return exact;
+    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, check)) return exact;
     return area;
 }
 
