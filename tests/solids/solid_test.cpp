@@ -70,6 +70,24 @@ std::unique_ptr<CSolid> Block(double x, double y, double z, CPoint3d corner = CP
     return solid;
 }
 
+// Reads a record kept in a seed corpus into the object, as its fuzz target
+// does: a damaged record stops where it breaks. False when the file is
+// missing or empty.
+template <class Figure>
+bool LoadCorpusRecord(const char* path, Figure& object)
+{
+    std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + path, std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return false;
+    try {
+        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+        CArchive ar(&file, CArchive::load);
+        object.Serialize(ar);
+    } catch (const CException&) {
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(SolidFaces, IdsCountEachOperationsFacesFromZero)
@@ -841,18 +859,10 @@ TEST(SlowRecords, FailOnce)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + row.file, std::ios::binary);
-        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
         std::unique_ptr<CFigure> figure;
         if (row.solid) figure = std::make_unique<CSolid>();
         else figure = std::make_unique<CFreeSurface>();
-        try {
-            CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-            CArchive ar(&file, CArchive::load);
-            figure->Serialize(ar);
-        } catch (const CException&) {
-        }
+        ASSERT_TRUE(LoadCorpusRecord(row.file, *figure));
         CBoundBox box;
         figure->GetBoundBox(box);
         const unsigned long first = CNet::FreshSamplings();
@@ -874,16 +884,8 @@ TEST(SlowRecords, MeasuresEnd)
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);
-        std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + row, std::ios::binary);
-        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
         CSolid solid;
-        try {
-            CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-            CArchive ar(&file, CArchive::load);
-            solid.Serialize(ar);
-        } catch (const CException&) {
-        }
+        ASSERT_TRUE(LoadCorpusRecord(row, solid));
         EXPECT_TRUE(std::isfinite(solid.GetVolume(1.0)));
     }
 }
@@ -904,16 +906,8 @@ TEST(SlowRecords, NetsAreBoundedByTheGrid)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + row.file, std::ios::binary);
-        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
         CFreeSurface figure;
-        try {
-            CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-            CArchive ar(&file, CArchive::load);
-            figure.Serialize(ar);
-        } catch (const CException&) {
-        }
+        ASSERT_TRUE(LoadCorpusRecord(row.file, figure));
         CBoundBox box;
         figure.GetBoundBox(box);
         const CSurface& surface = figure;
@@ -947,16 +941,8 @@ TEST(SlowRecords, SmallSolidsAreaSamplesAsTheVolumeDoes)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/" + row.file, std::ios::binary);
-        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
         CSolid solid;
-        try {
-            CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-            CArchive ar(&file, CArchive::load);
-            solid.Serialize(ar);
-        } catch (const CException&) {
-        }
+        ASSERT_TRUE(LoadCorpusRecord(row.file, solid));
         int exponent = 0;
         ASSERT_TRUE(solid.WorkingSizeExponent(exponent, false));
         EXPECT_GT(exponent, 0);
