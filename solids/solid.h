@@ -229,11 +229,10 @@ public:
     // surface): it has no volume, GetVolume gives 0 and the reports say so.
     bool HasVolume() const;
     double GetVolume(double tolerance);
-    // GetVolume and GetArea2D at the solid's own size: the cells at the
-    // caller's chord where they are the answer, those checking the faces'
-    // measure at the check chord.
-    double MeasureVolume(double tolerance, double check);
-    double MeasureArea(double check);
+    // GetVolume and GetArea2D at the solid's own size, the cells made at the
+    // chord tolerance.
+    double MeasureVolume(double tolerance);
+    double MeasureArea(double tolerance);
     void SaveTextureParams();
     void ApplyTextureParams();
     void EditTextureMatrix(double ox, double oy, double kx, double ky, double angle);

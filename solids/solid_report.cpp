@@ -170,31 +170,16 @@ bool CSolid::HasVolume() const { return !IsMeshSolid() || m_CellFace.EnclosesVol
 
 namespace {
 
-// The measure from the faces is checked against the solid's cells at one
-// chord, whatever chord the caller asks at, so that the answer does not
-// change with it. Where the faces' edges do not bound them as the measure
-// reads them (a face left by a Boolean holding a stretch of its boundary
-// twice, which its cut-outs and so its cells do not) it parts from the cells
-// by far more than their chord explains, and the cells' answer stands. The
-// chord is fine enough that the cells of a small curved solid stay within
-// the agreement (at 0.1 a 20 mm cylinder's fall 1.6e-3 short, a ring's
-// 3.5e-3), and grows with a solid of over a metre, whose faces could not
-// otherwise be cut into cells at all.
+// The measure from the faces is checked against the cells the caller's
+// chord gives (made afresh, as the measure always made them). Where the
+// faces' edges do not bound them as the measure reads them it parts from
+// the cells by more than their chord explains, and the cells' answer
+// stands; a coarse chord is allowed more.
 constexpr double kCheckAgreement = 1e-3;
 
-double CheckChord(CSolid& solid)
+bool Agree(double exact, double cells, double tolerance)
 {
-    CBoundBox box;
-    solid.GetBoundBoxCS(CPoint3d(1, 0, 0), CPoint3d(0, 1, 0), CPoint3d(0, 0, 1), box);
-    if (box.IsEmpty()) return 0.01;
-    return std::max(0.01, 1e-5 * std::hypot(box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin));
-}
-
-// Cells at a chord coarser than 0.1 (those of an enlarged copy, at the
-// small solid's own chord grown with it) are allowed more, in proportion.
-bool Agree(double exact, double cells, double chord)
-{
-    return std::fabs(exact - cells) <= kCheckAgreement * std::max(1.0, chord / 0.1) * std::fabs(cells);
+    return std::fabs(exact - cells) <= kCheckAgreement * std::max(1.0, tolerance / 0.1) * std::fabs(cells);
 }
 
 // A solid smaller than the kernel's own lengths suit is measured on a copy
@@ -217,20 +202,15 @@ bool MeasuredAtWorkingSize(const CSolid& solid, double& value, int power, Measur
 
 double CSolid::GetVolume(double tolerance)
 {
-    // The check's chord is the solid's own and grows with the enlarged copy,
-    // as the caller's does: at the solid's own chord on a copy enlarged 64
-    // times, the cells of a small round face would number the square of
-    // the scale more, only to bear out the faces' exact measure.
-    const double check = CheckChord(*this);
     double scaled = 0.0;
-    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 3, [tolerance, check](CSolid& copy, int exponent) {
-            return copy.MeasureVolume(std::ldexp(tolerance, exponent), std::ldexp(check, exponent));
+    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 3, [tolerance](CSolid& copy, int exponent) {
+            return copy.MeasureVolume(std::ldexp(tolerance, exponent));
         }))
         return scaled;
-    return MeasureVolume(tolerance, check);
+    return MeasureVolume(tolerance);
 }
 
-double CSolid::MeasureVolume(double tolerance, double check)
+double CSolid::MeasureVolume(double tolerance)
 {
     // The sum of pyramids from a reference point over the cells at the
     // tolerance.
@@ -270,12 +250,10 @@ double CSolid::MeasureVolume(double tolerance, double check)
             for (CSurface* f : m_Surface) add(f->m_Face);
         return volume;
     };
-    if (IsMeshSolid() || m_Surface.empty() || HasOnlyFlatFacesAndStraightEdges(*this)) return cellVolume(tolerance);
-    // The faces' measure where the cells bear it out: the caller's chord
-    // changes nothing in the answer.
-    const double cells = cellVolume(check);
+    const double cells = cellVolume(tolerance);
+    if (IsMeshSolid() || m_Surface.empty() || HasOnlyFlatFacesAndStraightEdges(*this)) return cells;
     double exact = 0.0, area = 0.0;
-    if (MeasureSolidExactly(*this, exact, area, nullptr) && Agree(exact, cells, check)) return exact;
+    if (MeasureSolidExactly(*this, exact, area, nullptr) && Agree(exact, cells, tolerance)) return exact;
     return cells;
 }
 
@@ -293,26 +271,28 @@ int CSolid::MeasureCells(double tolerance)
 
 double CSolid::GetArea2D()
 {
-    // The cells checking the faces' measure are made at the volume's check
-    // chord, grown with an enlarged copy the same way.
-    const double check = CheckChord(*this);
+    // The chord grows with the copy, as the volume's does: at the solid's
+    // own chord on the enlarged copy the cells of a small round face would
+    // number the square of the scale more (a 64-fold copy of a 10 mm
+    // cylinder sampled at a hundredth of its sag), only to bear out the
+    // faces' exact measure.
     double scaled = 0.0;
-    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 2, [check](CSolid& copy, int exponent) {
-            return copy.MeasureArea(std::ldexp(check, exponent));
+    if (!IsMeshSolid() && MeasuredAtWorkingSize(*this, scaled, 2, [](CSolid& copy, int exponent) {
+            return copy.MeasureArea(std::ldexp(CSurface::kAreaTolerance, exponent));
         }))
         return scaled;
-    return MeasureArea(check);
+    return MeasureArea(CSurface::kAreaTolerance);
 }
 
-double CSolid::MeasureArea(double check)
+double CSolid::MeasureArea(double tolerance)
 {
     if (IsMeshSolid()) return m_CellFace.GetArea();
-    if (MeasureCells(check)) return 0.0;
+    if (MeasureCells(tolerance)) return 0.0;
     double area = 0.0;
     for (CSurface* f : m_Surface) area += f->m_Face.GetArea();
     if (HasOnlyFlatFacesAndStraightEdges(*this)) return area;
     double volume = 0.0, exact = 0.0;
-    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, check)) return exact;
+    if (MeasureSolidExactly(*this, volume, exact, nullptr) && Agree(exact, area, tolerance)) return exact;
     return area;
 }
 
