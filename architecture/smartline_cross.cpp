@@ -83,6 +83,9 @@ int CSmartLine::Crossing(CContour* other, CPoint3d*& points)
     case FIG_TYPE_SKETCH:
         return CrossSmartLine(other, points);
     case FIG_TYPE_SYSTEM_COORD:
+        // A smart line whose record lies about its kind would hand the
+        // question straight back here, and so on without end.
+        if (dynamic_cast<CSmartLine*>(other)) break;
         return other->Crossing(this, points);
     default:
         break;
