@@ -210,6 +210,9 @@ bool ChunksNest(const std::string& bytes, size_t begin, size_t end, int depth, s
                 const void* nul = std::memchr(bytes.data() + inner, 0, at + length - inner);
                 if (!nul) return false;
                 inner = static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()) + 1;
+                // The library keeps a name in 64 bytes, its NUL included,
+                // and a longer one overruns them.
+                if (inner - (at + 6) > 64) return false;
             }
             if (!ChunksNest(bytes, inner, at + length, depth + 1, fault)) return false;
             if (id == 0x4100) {
